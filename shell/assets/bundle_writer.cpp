@@ -47,9 +47,15 @@ Result<std::vector<std::vector<std::uint8_t>>> compress_all(const std::vector<So
                                                             int quality, unsigned threads) {
   std::vector<std::vector<std::uint8_t>> results(files.size());
   std::vector<std::optional<std::string>> errors(files.size());
+  // Largest first: the biggest script takes seconds at quality 11 and must not start last.
+  std::vector<std::size_t> order(files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return files[a].bytes.size() > files[b].bytes.size(); });
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i = next++; i < files.size(); i = next++) {
+    for (std::size_t n = next++; n < order.size(); n = next++) {
+      const std::size_t i = order[n];
       try {
         auto compressed = compress(files[i], quality);
         if (compressed) {
