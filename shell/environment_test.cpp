@@ -1,0 +1,81 @@
+#include "shell/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace velinto {
+namespace {
+
+EnvLookup fake_env(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](const char* name) -> std::optional<std::string> {
+    auto it = values.find(name);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(OutsideConfig, NotesFolderMustBeAbsoluteAndIsTakenAsGiven) {
+  struct Case {
+    const char* value;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"/srv/notlar", "/srv/notlar"},
+      {"/srv/notlar ", "/srv/notlar "},  // untrimmed
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"notlar", std::nullopt},
+      {"./notlar", std::nullopt},
+      {" /srv/notlar", std::nullopt},  // not absolute as given
+  };
+  for (const auto& c : cases) {
+    auto config = read_outside_config(fake_env({{"KAVRAK_KLASOR", c.value}}));
+    EXPECT_EQ(config.notes_folder.transform([](auto& p) { return p.string(); }), c.expected) << c.value;
+    EXPECT_EQ(config.in_force(), c.expected.has_value()) << c.value;
+  }
+}
+
+TEST(OutsideConfig, DeviceIdIsOneToSixteenLettersAndDigits) {
+  struct Case {
+    const char* value;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"a", "a"},
+      {"Laptop7", "Laptop7"},
+      {"0123456789abcdef", "0123456789abcdef"},
+      {" pc1 ", "pc1"},
+      {"0123456789abcdefg", std::nullopt},  // 17 characters
+      {"pc-1", std::nullopt},
+      {"pc_1", std::nullopt},
+      {"bilgisayarım", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto config = read_outside_config(fake_env({{"KAVRAK_CIHAZ", c.value}}));
+    EXPECT_EQ(config.device_id, c.expected) << c.value;
+    EXPECT_FALSE(config.in_force()) << "a device id alone is no outside configuration";
+  }
+}
+
+TEST(OutsideConfig, ServerIsNormalisedOrIgnored) {
+  auto accepted = read_outside_config(fake_env({{"KAVRAK_SERVER", "  Notlar.Example.com/yol?x#y "}}));
+  ASSERT_TRUE(accepted.server.has_value());
+  EXPECT_EQ(accepted.server->origin(), "https://notlar.example.com");
+  EXPECT_TRUE(accepted.in_force());
+
+  for (const char* bad : {"", "   ", "http://example.com", "https://u:p@example.com", "https://"}) {
+    auto config = read_outside_config(fake_env({{"KAVRAK_SERVER", bad}}));
+    EXPECT_FALSE(config.server.has_value()) << bad;
+    EXPECT_FALSE(config.in_force()) << bad;
+  }
+}
+
+TEST(OutsideConfig, UnsetVariablesGiveNothing) {
+  auto config = read_outside_config(fake_env({}));
+  EXPECT_FALSE(config.server || config.notes_folder || config.device_id);
+  EXPECT_FALSE(config.in_force());
+}
+
+}  // namespace
+}  // namespace velinto

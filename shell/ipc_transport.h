@@ -1,0 +1,40 @@
+// The wire form of command calls between the page's invoke function and the bridge.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/bridge.h"
+#include "shell/result.h"
+
+namespace velinto::ipc {
+
+// The parts of an HTTP request that carry a call.
+struct IpcRequest {
+  std::string_view path;                        // "/__ipc/<percent-encoded command>"
+  std::string_view method;
+  std::optional<std::string_view> content_type;
+  std::optional<std::string_view> packed_headers;  // X-Kavrak-Headers
+  std::string body;
+};
+
+// Turns a request into a call. A non-POST, a malformed command name, JSON that does not
+// parse or is not an object, or malformed packed headers give a text naming the problem.
+[[nodiscard]] Result<bridge::Call> decode_call(const IpcRequest& request);
+
+struct IpcResponse {
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+// The answer: JSON, raw bytes, or the failure text as a JSON string; the kind in
+// X-Kavrak-Answer ("json", "bytes", "error").
+[[nodiscard]] IpcResponse encode_answer(const Result<bridge::Answer>& answer);
+
+// Decodes %XX escapes; nullopt for a malformed escape.
+[[nodiscard]] std::optional<std::string> percent_decode(std::string_view text);
+
+}  // namespace velinto::ipc

@@ -1,0 +1,103 @@
+#include "shell/platform/linux/run_app.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "shell/app_origin.h"
+#include "shell/assets/asset_server.h"
+#include "shell/assets/embedded.h"
+#include "shell/bridge.h"
+#include "shell/platform/known_folders.h"
+#include "shell/platform/linux/gtk_desktop.h"
+#include "shell/platform/linux/main_thread.h"
+#include "shell/platform/linux/main_view.h"
+#include "shell/platform/single_instance.h"
+#include "shell/startup.h"
+#include "shell/tray/second_launch.h"
+#include "shell/worker_pool.h"
+
+namespace velinto::platform {
+
+namespace {
+
+// Enough for slow commands (dialogs, network, the sign-in wait) not to starve the rest.
+constexpr std::size_t kWorkerThreads = 8;
+
+int startup_failed(std::string_view cause) {
+  std::cerr << startup_failure_text(cause) << std::endl;
+  return 1;
+}
+
+Handover this_launch(int argc, char** argv) {
+  Handover handover;
+  for (int i = 0; i < argc; ++i) handover.args.emplace_back(argv[i]);
+  std::error_code ec;
+  handover.cwd = std::filesystem::current_path(ec).string();
+  return handover;
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv) {
+  const LaunchArguments args = parse_launch_arguments(argc, argv);
+  const EnvLookup env = process_environment();
+
+  // One instance per user: a later launch hands over its arguments and ends here,
+  // before anything needs a display.
+  auto claim = claim_single_instance(instance_folder(env, build_config().identifier),
+                                     this_launch(argc, argv));
+  if (!claim) return startup_failed(claim.error());
+  if (claim->handed_over()) return 0;
+  if (args.quit) return 0;
+
+  auto built = build_shell({kBrandRecordJson, build_config(), known_folders(), env});
+  if (!built) return startup_failed(built.error());
+  std::unique_ptr<Shell> shell = std::move(*built);
+  if (shell->local_mode) std::cout << notes_folder_log_line(*shell) << std::endl;
+
+  auto bundle = assets::Bundle::parse(assets::embedded_blob());
+  if (!bundle) return startup_failed("gömülü uygulama okunamadı: " + bundle.error());
+  const assets::AssetServer asset_server(std::move(*bundle));
+
+  if (!gtk_init_check(&argc, &argv)) return startup_failed("ekran açılamadı (DISPLAY)");
+
+  // The quick-note shortcut and the tray icon are registered here once they exist.
+
+  WorkerPool workers(kWorkerThreads);
+  auto run_async = [&workers](std::function<void()> task) { workers.post(std::move(task)); };
+  Shell* shell_ptr = shell.get();
+  const bridge::Dispatcher dispatcher(bridge::command_table(), bridge::main_capability(),
+                                      std::string(kAppOrigin), [shell_ptr] { return shell_ptr; },
+                                      run_async);
+
+  AppScheme scheme{.assets = &asset_server, .dispatcher = &dispatcher, .shell = shell_ptr,
+                   .run_async = run_async};
+  const bool automation = args.automation && shell->outside.in_force();
+  WebKitWebView* view = create_main_view(
+      {.data_folder = shell->app_data_folder / "webview",
+       .automation = automation,
+       .app_name = shell->app_name,
+       .version = build_config().version},
+      &scheme);
+  GtkDesktop desktop(GTK_WIDGET(view), shell->app_name,
+                     shell->app_data_folder / std::string(kWindowStateFileName));
+  shell->desktop = &desktop;
+  desktop.present_at_start(!args.minimized);
+
+  claim->primary->listen([shell_ptr](Handover handover) {
+    run_on_main_thread([shell_ptr, handover = std::move(handover)] {
+      tray::handle_second_launch(*shell_ptr, handover.args);
+    });
+  });
+
+  gtk_main();
+  shell->desktop = nullptr;
+  return desktop.exit_code();
+}
+
+}  // namespace velinto::platform

@@ -1,0 +1,157 @@
+// Starts the real program under WebKitWebDriver and drives it through selenium-webdriver.
+// The program is told to allow automation only because these tests give it a notes folder
+// from outside (KAVRAK_KLASOR) together with --automation.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, chmodSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Builder, type WebDriver } from 'selenium-webdriver';
+
+export const binary = process.env.VELINTO_BINARY ?? join(process.cwd(), 'build', 'velinto');
+
+/** A private home for one test: settings, webview data, notes and the instance socket. */
+export class Sandbox {
+  readonly root = mkdtempSync(join(tmpdir(), 'velinto-e2e-'));
+  readonly home = join(this.root, 'home');
+  readonly config = join(this.root, 'config');
+  readonly runtime = join(this.root, 'runtime');
+  readonly notes = join(this.root, 'notes');
+
+  constructor() {
+    for (const dir of [this.home, this.config, this.runtime]) mkdirSync(dir, { recursive: true });
+    chmodSync(this.runtime, 0o700);
+  }
+
+  /** The environment the program runs with; `extra` wins. */
+  env(extra: Record<string, string | undefined> = {}): NodeJS.ProcessEnv {
+    const env: NodeJS.ProcessEnv = {
+      ...process.env,
+      HOME: this.home,
+      XDG_CONFIG_HOME: this.config,
+      XDG_RUNTIME_DIR: this.runtime,
+      KAVRAK_KLASOR: this.notes,
+      KAVRAK_SERVER: undefined,
+      KAVRAK_CIHAZ: undefined,
+      ...extra,
+    };
+    for (const key of Object.keys(env)) if (env[key] === undefined) delete env[key];
+    return env;
+  }
+
+  remove(): void {
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+/** What a process printed, kept as it arrives. */
+export class Output {
+  stdout = '';
+  stderr = '';
+  attach(child: ChildProcess): void {
+    child.stdout?.on('data', (chunk: Buffer) => (this.stdout += chunk.toString('utf8')));
+    child.stderr?.on('data', (chunk: Buffer) => (this.stderr += chunk.toString('utf8')));
+  }
+  async waitFor(pattern: RegExp, timeoutMs = 10_000): Promise<RegExpMatchArray> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const match = this.stdout.match(pattern);
+      if (match) return match;
+      if (Date.now() > deadline) throw new Error(`not printed: ${pattern}\nstdout: ${this.stdout}\nstderr: ${this.stderr}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+}
+
+async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => (typeof address === 'object' && address ? resolve(address.port) : reject(new Error('no port'))));
+    });
+  });
+}
+
+async function waitForDriver(port: number, timeoutMs = 10_000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error('WebKitWebDriver did not start');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+export interface RunningApp {
+  driver: WebDriver;
+  output: Output;
+  /** Calls a shell command from the page through the bridge; resolves to {ok, value} or {ok: false, error}. */
+  invoke(command: string, args?: unknown, headers?: Record<string, string>): Promise<InvokeResult>;
+  stop(): Promise<void>;
+}
+
+export type InvokeResult = { ok: true; value: unknown } | { ok: false; error: unknown };
+
+/** Starts the program on the sandbox under a WebDriver session. */
+export async function startApp(sandbox: Sandbox, env: Record<string, string | undefined> = {}, args: string[] = []): Promise<RunningApp> {
+  const port = await freePort();
+  const output = new Output();
+  const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], { env: sandbox.env(env), stdio: ['ignore', 'pipe', 'pipe'] });
+  output.attach(webdriver);
+  await waitForDriver(port);
+
+  const capabilities = {
+    browserName: 'Velinto',
+    'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+  };
+  let driver: WebDriver;
+  try {
+    driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+  } catch (error) {
+    webdriver.kill();
+    throw new Error(`no session: ${String(error)}\nstdout: ${output.stdout}\nstderr: ${output.stderr}`);
+  }
+
+  return {
+    driver,
+    output,
+    async invoke(command, callArgs, headers) {
+      return (await driver.executeAsyncScript(
+        `const [command, args, headers, done] = arguments;
+         const payload = args && args.__bytes ? new Uint8Array(args.__bytes) : args;
+         window.__kavrakInvoke(command, payload, headers ? { headers } : undefined).then(
+           (value) => done({ ok: true, value: value instanceof ArrayBuffer ? { __bytes: Array.from(new Uint8Array(value)) } : value }),
+           (error) => done({ ok: false, error }));`,
+        command,
+        callArgs ?? {},
+        headers ?? null,
+      )) as InvokeResult;
+    },
+    async stop() {
+      try {
+        await driver.quit();
+      } catch {
+        // the program may be gone already
+      }
+      webdriver.kill();
+      await new Promise((r) => webdriver.once('exit', r));
+    },
+  };
+}
+
+/** Runs the program directly (no WebDriver) and resolves when it exits. */
+export function runBinary(sandbox: Sandbox, args: string[], env: Record<string, string | undefined> = {}) {
+  const output = new Output();
+  const child = spawn(binary, args, { env: sandbox.env(env), stdio: ['ignore', 'pipe', 'pipe'] });
+  output.attach(child);
+  const exited = new Promise<{ code: number | null; ms: number }>((resolve) => {
+    const started = Date.now();
+    child.once('exit', (code) => resolve({ code, ms: Date.now() - started }));
+  });
+  return { child, output, exited };
+}

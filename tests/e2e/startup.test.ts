@@ -1,0 +1,104 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { runBinary, Sandbox, startApp, type RunningApp } from './harness';
+
+const appOrigin = 'velinto://app';
+
+describe('the program', () => {
+  let sandbox: Sandbox;
+  let app: RunningApp | undefined;
+
+  beforeEach(() => {
+    sandbox = new Sandbox();
+  });
+  afterEach(async () => {
+    await app?.stop();
+    app = undefined;
+    sandbox.remove();
+  });
+
+  it('starts on the given notes folder, prints its start line and serves the page from the app origin', async () => {
+    app = await startApp(sandbox);
+    await app.output.waitFor(new RegExp(`\\[kabuk\\] sunucusuz kip; notlar klasörü: ${sandbox.notes}\\n`));
+    expect(await app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
+    expect(await app.driver.getTitle()).toBe('Velinto');
+    const page = (await app.driver.executeScript(
+      `return { origin: location.origin, secure: isSecureContext, subtle: typeof crypto.subtle?.digest,
+               lang: document.documentElement.lang, theme: document.documentElement.dataset.theme,
+               root: !!document.getElementById('root'), text: document.body.innerText }`,
+    )) as Record<string, unknown>;
+    expect(page).toMatchObject({ secure: true, subtle: 'function', lang: 'tr', theme: 'light', root: true });
+    expect(page.text).toContain('Velinto açılıyor…');
+  });
+
+  it('sends the content-security policy with the entry document', async () => {
+    app = await startApp(sandbox);
+    const result = (await app.driver.executeAsyncScript(
+      `const done = arguments[0];
+       fetch('/index.html').then(async (r) => done({ status: r.status, csp: r.headers.get('Content-Security-Policy'),
+         type: r.headers.get('Content-Type') }), (e) => done({ error: String(e) }));`,
+    )) as { status: number; csp: string; type: string };
+    expect(result.status).toBe(200);
+    expect(result.type).toBe('text/html');
+    expect(result.csp).toMatch(/^default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; /);
+    expect(result.csp).toMatch(/; script-src 'self'( 'sha256-[A-Za-z0-9+/=]+')+$/);
+  });
+
+  it('answers commands through the bridge, and keeps working after an unknown one', async () => {
+    app = await startApp(sandbox);
+    expect(await app.invoke('get_server')).toEqual({
+      ok: true,
+      value: { name: 'Velinto', url: appOrigin, defaultUrl: 'https://sunucu.velinto.app', custom: false, locked: false },
+    });
+    expect(await app.invoke('depo_silme_yok')).toEqual({ ok: false, error: 'Bilinmeyen komut: depo_silme_yok' });
+    expect(await app.invoke('set_server', { url: 5 })).toEqual({
+      ok: false,
+      error: "'set_server' komutu için 'url' değeri metin olmalı.",
+    });
+    expect(await app.invoke('set_server', { url: 'http://uzak.example.com' })).toEqual({
+      ok: false,
+      error: 'Güvenli bağlantı gerekli: adres https:// ile başlamalı.',
+    });
+    expect(await app.invoke('kapanmaya_hazir')).toEqual({ ok: true, value: null });
+    expect((await app.invoke('get_server')).ok).toBe(true);
+  });
+
+  it('does not open a link to another host in the window', async () => {
+    app = await startApp(sandbox);
+    await app.driver.executeScript(`location.href = 'https://example.com/baska'`);
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
+    await app.driver.executeScript(`location.href = 'file:///etc/passwd'`);
+    await new Promise((r) => setTimeout(r, 300));
+    expect(await app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
+    expect((await app.invoke('get_server')).ok).toBe(true);
+  });
+});
+
+describe('launching', () => {
+  let sandbox: Sandbox;
+  beforeEach(() => {
+    sandbox = new Sandbox();
+  });
+  afterEach(() => sandbox.remove());
+
+  it('"--quit" with no instance running exits 0 at once', async () => {
+    const { exited, output } = runBinary(sandbox, ['--quit'], { DISPLAY: undefined });
+    const { code, ms } = await exited;
+    expect(code).toBe(0);
+    expect(ms).toBeLessThan(5000);
+    expect(output.stdout).toBe('');
+  });
+
+  it('a second launch hands over to the first and exits; "--quit" then ends the first', async () => {
+    const first = runBinary(sandbox, []);
+    await first.output.waitFor(/\[kabuk\] sunucusuz kip/);
+    const second = runBinary(sandbox, []);
+    expect((await second.exited).code).toBe(0);
+    expect(second.output.stdout).toBe('');
+    const quit = runBinary(sandbox, ['--quit']);
+    expect((await quit.exited).code).toBe(0);
+    // The page has no flush hook yet, so it answers at once and the window closes.
+    const { code } = await first.exited;
+    expect(code).toBe(0);
+  });
+});
