@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace velinto::assets {
