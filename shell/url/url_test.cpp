@@ -1,0 +1,200 @@
+#include "shell/url/url.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "shell/url/utf8.h"
+
+namespace velinto::url {
+namespace {
+
+using Json = nlohmann::json;
+
+Json read_json(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Json();
+  std::stringstream text;
+  text << in.rdbuf();
+  return Json::parse(text.str(), nullptr, false);
+}
+
+std::string show(std::string_view input) { return Json(std::string(input)).dump(); }
+
+// --- hand-picked cases (tests/vectors/urls.json) ----------------------------------
+
+Json as_vector_case(std::string_view input) {
+  auto url = parse(input);
+  if (!url) return {{"failure", true}};
+  return {{"scheme", url->scheme},
+          {"username", url->username},
+          {"password", url->password},
+          {"host", url->host ? Json(*url->host) : Json(nullptr)},
+          {"port", url->port ? Json(*url->port) : Json(nullptr)},
+          {"origin", url->origin()}};
+}
+
+TEST(UrlVectors, MatchTheStandard) {
+  const Json vectors = read_json(std::string(VELINTO_SOURCE_DIR) + "/tests/vectors/urls.json");
+  ASSERT_TRUE(vectors.is_object()) << "tests/vectors/urls.json missing or not JSON";
+  const Json& cases = vectors.at("cases");
+  ASSERT_GT(cases.size(), 100u);
+  for (const Json& c : cases) {
+    const std::string input = c.at("input");
+    Json expected = c;
+    for (const char* key : {"input", "group", "note"}) expected.erase(key);
+    EXPECT_EQ(as_vector_case(input), expected)
+        << "input " << show(input) << " (" << c.value("group", "") << ")";
+  }
+}
+
+// Bytes that are not UTF-8 cannot be written in JSON, so they are tried here. They count
+// as U+FFFD, one per maximal invalid subsequence, as a browser's decoder makes them.
+TEST(UrlParse, InvalidUtf8CountsAsReplacementCharacters) {
+  auto opaque = parse("sc://a\xff");
+  ASSERT_TRUE(opaque);
+  EXPECT_EQ(opaque->host, "a%EF%BF%BD");
+
+  auto truncated = parse("http://a\xe2\x82@x");  // one broken three-byte sequence
+  ASSERT_TRUE(truncated);
+  EXPECT_EQ(truncated->username, "a%EF%BF%BD");
+
+  auto overlong = parse("http://a\xc0\xaf" "b@x");  // two bytes, each invalid on its own
+  ASSERT_TRUE(overlong);
+  EXPECT_EQ(overlong->username, "a%EF%BF%BD%EF%BF%BDb");
+
+  EXPECT_FALSE(parse("http://\xff.com"));  // U+FFFD is not valid in a domain
+  EXPECT_FALSE(parse("http://x\xed\xa0\x80.com"));  // an encoded surrogate
+}
+
+TEST(UrlOrigin, SameOriginComparesTupleOrigins) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"https://x.com/a", "https://X.COM:443/b?c", true},
+      {"https://x.com", "http://x.com", false},
+      {"https://x.com", "https://x.com:8443", false},
+      {"https://x.com", "https://y.com", false},
+      {"http://127.1", "http://127.0.0.1:80", true},
+      {"http://[0::1]", "http://[::1]", true},
+      {"https://İstanbul.com", "https://xn--istanbul-o0e.com", true},
+      {"blob:https://x.com/1", "https://x.com", true},
+      {"https://user@x.com", "https://x.com", true},  // user info is not part of an origin
+      {"file:///a", "file:///a", false},              // opaque origins
+      {"foo://x", "foo://x", false},
+      {"data:,x", "data:,x", false},
+  };
+  for (const Case& c : cases) {
+    auto a = parse(c.a);
+    auto b = parse(c.b);
+    ASSERT_TRUE(a && b) << c.a << " / " << c.b;
+    EXPECT_EQ(same_origin(*a, *b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(same_origin(*b, *a), c.same) << c.b << " / " << c.a;
+  }
+}
+
+TEST(UrlOrigin, DefaultPorts) {
+  EXPECT_EQ(default_port("http"), 80);
+  EXPECT_EQ(default_port("https"), 443);
+  EXPECT_EQ(default_port("ws"), 80);
+  EXPECT_EQ(default_port("wss"), 443);
+  EXPECT_EQ(default_port("ftp"), 21);
+  EXPECT_EQ(default_port("file"), std::nullopt);
+  EXPECT_EQ(default_port("foo"), std::nullopt);
+}
+
+// --- differential test against Node's URL parser ---------------------------------
+
+// A URL as Node's getters show it, in the corpus's record format.
+Json as_node_record(std::string_view input) {
+  auto url = parse(input);
+  if (!url) return {{"ok", false}};
+  const std::string hostname = url->host.value_or("");
+  const std::string port = url->port ? std::to_string(*url->port) : "";
+  return {{"ok", true},
+          {"protocol", url->scheme + ":"},
+          {"username", url->username},
+          {"password", url->password},
+          {"hostname", hostname},
+          {"host", port.empty() ? hostname : hostname + ":" + port},
+          {"port", port},
+          {"origin", url->origin()},
+          {"hasHost", url->host.has_value()}};
+}
+
+// Where Node 20's parser (Ada 2.9) departs from the standard, ours follows the standard
+// and refuses what Node accepts. Only these kinds of record may differ, and only so:
+//  - an "xn--" label whose Punycode decodes to ASCII only (it ends in the delimiter, or
+//    is bare "xn--"): an error since UTS #46 revision 31;
+//  - right-to-left text: Node checks the Bidi rule only for labels that start with a
+//    right-to-left letter, so it lets through labels such as "1א" or "aא" that break
+//    rules 1 and 5.
+enum class Divergence { kNone, kAsciiOnlyALabel, kBidi };
+
+bool has_ascii_only_a_label(std::string_view hostname) {
+  while (true) {
+    const size_t dot = hostname.find('.');
+    const std::string_view label = hostname.substr(0, dot);
+    if (label.starts_with("xn--") && (label.size() == 4 || label.ends_with('-'))) return true;
+    if (dot == std::string_view::npos) return false;
+    hostname.remove_prefix(dot + 1);
+  }
+}
+
+bool has_right_to_left_letter(std::string_view input) {
+  for (char32_t c : utf8_decode(input)) {
+    if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Divergence known_divergence(const Json& node, std::string_view input) {
+  if (!node.at("ok").get<bool>()) return Divergence::kNone;
+  if (has_ascii_only_a_label(node.at("hostname").get<std::string>())) return Divergence::kAsciiOnlyALabel;
+  if (has_right_to_left_letter(input)) return Divergence::kBidi;
+  return Divergence::kNone;
+}
+
+TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
+  const Json corpus = read_json(VELINTO_URL_CORPUS);
+  ASSERT_TRUE(corpus.is_object()) << "URL corpus missing or unreadable: " << VELINTO_URL_CORPUS
+                                  << " (the url_corpus target writes it with node)";
+  const Json& records = corpus.at("records");
+  ASSERT_GT(records.size(), 3000u);
+
+  std::map<Divergence, int> divergences;
+  int compared = 0;
+  int failures = 0;
+  for (const Json& record : records) {
+    const std::string input = record.at("input");
+    Json node = record;
+    node.erase("input");
+    const Json ours = as_node_record(input);
+    ++compared;
+    if (ours == node) continue;
+    const Divergence kind = known_divergence(node, input);
+    if (kind != Divergence::kNone && !ours.at("ok").get<bool>()) {
+      ++divergences[kind];
+      continue;
+    }
+    ++failures;
+    ADD_FAILURE() << "input " << show(input) << "\n  node: " << node.dump() << "\n  ours: " << ours.dump();
+  }
+  EXPECT_EQ(failures, 0);
+  std::cout << "[          ] " << compared << " records from node " << corpus.value("node", "?")
+            << " (ada " << corpus.value("ada", "?") << "); refused where Node departs from the standard: "
+            << divergences[Divergence::kAsciiOnlyALabel] << " ASCII-only A-label, "
+            << divergences[Divergence::kBidi] << " Bidi\n";
+}
+
+}  // namespace
+}  // namespace velinto::url
