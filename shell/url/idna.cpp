@@ -18,8 +18,8 @@ namespace {
 //  - its non-transitional mode adds IDNA2008's own bans (symbols and emoji), while its
 //    transitional mode is plain UTS #46 but maps ß to "ss" and ς to σ.
 // So hyphens, ß and ς are handed to libidn2's transitional mode as stand-ins and put
-// back afterwards. Each stand-in is, like what it replaces, valid in UTS #46 and
-// IDNA2008, a starter that never composes under NFC, and of the same Bidi behaviour
+// back afterwards. Each stand-in is, like what it replaces, accepted by libidn2 in both
+// modes, a starter that never composes under NFC, and of the same Bidi behaviour
 // ('-' ES and U+30FB ON are both allowed inside a label, neither at its ends; ß, ς and
 // the Yi syllables are all L). A piece already holding a stand-in, or something that
 // maps to it, is not masked for that character.
