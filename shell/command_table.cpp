@@ -3,7 +3,10 @@
 #include <array>
 
 #include "shell/bridge.h"
+#include "shell/commands/export.h"
+#include "shell/commands/folder.h"
 #include "shell/commands/server.h"
+#include "shell/commands/store.h"
 #include "shell/tray/quit.h"
 
 namespace velinto::bridge {
@@ -20,12 +23,99 @@ Json server_record_json(const commands::ServerRecord& record) {
   return out;
 }
 
+Json entry_json(const commands::StoreEntry& entry) {
+  Json out = Json::object();
+  out["yol"] = entry.yol;
+  out["boyut"] = entry.boyut;
+  out["degisim"] = entry.degisim;
+  return out;
+}
+
+Json info_json(const commands::StoreInfo& info) {
+  Json out = Json::object();
+  out["klasor"] = info.klasor;
+  out["cihaz"] = info.cihaz;
+  out["varsayilan"] = info.varsayilan;
+  return out;
+}
+
+// Turns a command's result into an answer with `to_json`, or passes its failure on.
+template <class T, class F>
+Result<Answer> answer(Result<T> result, F&& to_json) {
+  if (!result) return fail(result.error());
+  return Answer(to_json(*result));
+}
+
+Result<Answer> null_answer(Result<void> result) {
+  if (!result) return fail(result.error());
+  return Answer(Json(nullptr));
+}
+
 Result<Answer> server_answer(Result<commands::ServerRecord> record) {
-  if (!record) return fail(record.error());
-  return Answer(server_record_json(*record));
+  return answer(std::move(record), server_record_json);
 }
 
 const std::array kCommands{
+    Command{"depo_bilgi", Mode::kAsync,
+            [](Shell& shell, const Args&) -> Result<Answer> {
+              return answer(commands::depo_bilgi(shell), info_json);
+            }},
+    Command{"depo_listele", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto dizin = args.text("dizin");
+              if (!dizin) return fail(dizin.error());
+              auto derin = args.boolean("derin");
+              if (!derin) return fail(derin.error());
+              return answer(commands::depo_listele(shell, *dizin, *derin), [](const auto& entries) {
+                Json list = Json::array();
+                for (const auto& entry : entries) list.push_back(entry_json(entry));
+                return list;
+              });
+            }},
+    Command{"depo_oku", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto yol = args.text("yol");
+              if (!yol) return fail(yol.error());
+              auto bytes = commands::depo_oku(shell, *yol);
+              if (!bytes) return fail(bytes.error());
+              return Answer(Bytes(bytes->begin(), bytes->end()));
+            }},
+    Command{"depo_yaz", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              return answer(commands::depo_yaz(shell, args.raw_body(), args.header("yol")), entry_json);
+            }},
+    Command{"depo_sil", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto yol = args.text("yol");
+              if (!yol) return fail(yol.error());
+              return null_answer(commands::depo_sil(shell, *yol));
+            }},
+    Command{"depo_klasor_sec", Mode::kAsync,
+            [](Shell& shell, const Args&) -> Result<Answer> {
+              return answer(commands::depo_klasor_sec(shell), [](const auto& proposal) {
+                if (!proposal) return Json(nullptr);
+                Json out = Json::object();
+                out["klasor"] = proposal->klasor;
+                out["notVar"] = proposal->not_var;
+                out["ayni"] = proposal->ayni;
+                return out;
+              });
+            }},
+    Command{"depo_klasor_degistir", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto klasor = args.text("klasor");
+              if (!klasor) return fail(klasor.error());
+              return answer(commands::depo_klasor_degistir(shell, *klasor), info_json);
+            }},
+    Command{"depo_klasoru_ac", Mode::kAsync,
+            [](Shell& shell, const Args&) -> Result<Answer> {
+              return null_answer(commands::depo_klasoru_ac(shell));
+            }},
+    Command{"dosya_kaydet", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              return answer(commands::dosya_kaydet(shell, args.raw_body(), args.header("ad"), process_environment()),
+                            [](const auto& path) { return path ? Json(*path) : Json(nullptr); });
+            }},
     Command{"get_server", Mode::kSync,
             [](Shell& shell, const Args&) -> Result<Answer> {
               return Answer(server_record_json(commands::get_server(shell)));

@@ -14,6 +14,7 @@ namespace velinto {
 
 namespace platform {
 class Desktop;
+class FileDialogs;
 }
 
 // Threads: the fixed fields are written once during start-up and then only read, from
@@ -31,6 +32,8 @@ struct Shell {
 
   // The window and event loop; null until the window exists, and in tests without one.
   platform::Desktop* desktop = nullptr;     // main thread only
+  // Folder and save dialogs, folder opening; callable from any thread. Null without a window.
+  platform::FileDialogs* dialogs = nullptr;
 
   Shell(std::filesystem::path settings_file, Settings initial)
       : settings(std::move(settings_file), std::move(initial)) {}

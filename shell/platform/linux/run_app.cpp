@@ -14,6 +14,7 @@
 #include "shell/bridge.h"
 #include "shell/platform/known_folders.h"
 #include "shell/platform/linux/gtk_desktop.h"
+#include "shell/platform/linux/gtk_file_dialogs.h"
 #include "shell/platform/linux/main_thread.h"
 #include "shell/platform/linux/main_view.h"
 #include "shell/platform/single_instance.h"
@@ -68,8 +69,8 @@ int run_app(int argc, char** argv) {
 
   // The quick-note shortcut and the tray icon are registered here once they exist.
 
-  WorkerPool workers(kWorkerThreads);
-  auto run_async = [&workers](std::function<void()> task) { workers.post(std::move(task)); };
+  auto workers = std::make_unique<WorkerPool>(kWorkerThreads);
+  auto run_async = [pool = workers.get()](std::function<void()> task) { pool->post(std::move(task)); };
   Shell* shell_ptr = shell.get();
   const bridge::Dispatcher dispatcher(bridge::command_table(), bridge::main_capability(),
                                       std::string(kAppOrigin), [shell_ptr] { return shell_ptr; },
@@ -87,6 +88,10 @@ int run_app(int argc, char** argv) {
   GtkDesktop desktop(GTK_WIDGET(view), shell->app_name,
                      shell->app_data_folder / std::string(kWindowStateFileName));
   shell->desktop = &desktop;
+  GtkFileDialogs dialogs([&desktop] {
+    return desktop.has_main_window() ? GTK_WINDOW(desktop.window()) : nullptr;
+  });
+  shell->dialogs = &dialogs;
   desktop.present_at_start(!args.minimized);
 
   claim->primary->listen([shell_ptr](Handover handover) {
@@ -96,7 +101,12 @@ int run_app(int argc, char** argv) {
   });
 
   gtk_main();
+  // Commands still running finish (a write in flight completes); then nothing else uses
+  // the window or the dialogs.
+  dialogs.event_loop_ended();
+  workers.reset();
   shell->desktop = nullptr;
+  shell->dialogs = nullptr;
   return desktop.exit_code();
 }
 
