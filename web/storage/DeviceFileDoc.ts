@@ -1,0 +1,180 @@
+import * as Y from 'yjs';
+import { LOCKED, plainCodec, type FileCodec } from './FileCodec';
+import { DOC_SUFFIX, deviceFilePath } from './folderLayout';
+import { entrySignature, type FolderStorage, type StorageEntry } from './FolderStorage';
+import { TaskQueue } from './TaskQueue';
+
+/** How a {@link DeviceFileDoc} is set up. */
+export interface DeviceFileDocOptions {
+  storage: FolderStorage;
+  /** The document's folder, `agac` or `sayfalar/<page id>`. */
+  dir: string;
+  /** This device's id, or a function read each time it is needed (the id arrives with start-up). */
+  device: string | (() => string);
+  codec?: FileCodec;
+}
+
+/**
+ * A Yjs document stored as one file per device in `dir`: each device writes only its own
+ * `<dir>/<device>.yjs` with the whole merged state, and readers merge every device's file.
+ *
+ * Merges and saves run one at a time on the document's queue. A file is merged once per
+ * signature (`<size>:<mtime>`); one that cannot be decoded or applied is skipped until its
+ * signature changes; one sealed with a closed lock blocks saving, because the merged state then
+ * lacks what that file holds. Local updates set `dirty` and call `onDirty`; merges do not, except
+ * when the own file was changed by someone else, which must be rewritten from the merged state.
+ */
+export class DeviceFileDoc {
+  readonly storage: FolderStorage;
+  readonly dir: string;
+  readonly codec: FileCodec;
+  readonly doc = new Y.Doc();
+  dirty = false;
+  onDirty: (() => void) | null = null;
+  /** Path → signature of the version merged (or written) last. */
+  readonly seen = new Map<string, string>();
+  /** Path → signature of a version that could not be decoded or applied. */
+  readonly unreadable = new Map<string, string>();
+  /** Paths sealed with a lock whose key is not held. */
+  readonly sealed = new Set<string>();
+  private readonly device: string | (() => string);
+  private readonly queue = new TaskQueue();
+  private readonly origin = {};
+  private closed = false;
+
+  constructor(options: DeviceFileDocOptions) {
+    this.storage = options.storage;
+    this.dir = options.dir;
+    this.device = options.device;
+    this.codec = options.codec ?? plainCodec;
+    this.doc.on('update', (_update: Uint8Array, origin: unknown) => {
+      if (origin === this.origin || this.closed) return;
+      this.dirty = true;
+      this.onDirty?.();
+    });
+  }
+
+  get deviceId(): string {
+    return typeof this.device === 'function' ? this.device() : this.device;
+  }
+
+  get ownPath(): string {
+    return deviceFilePath(this.dir, this.deviceId);
+  }
+
+  /** A sealed file could not be opened; saving would drop its contribution. */
+  get blocked(): boolean {
+    return this.sealed.size > 0;
+  }
+
+  get isClosed(): boolean {
+    return this.closed;
+  }
+
+  /** Merges the given entries, or a fresh listing of the folder. */
+  async load(entries?: StorageEntry[]): Promise<boolean> {
+    return this.merge(entries ?? (await this.storage.list(this.dir)));
+  }
+
+  /** Merges every `.yjs` file of the folder among `entries` not merged at its signature; answers whether the document changed. */
+  merge(entries: StorageEntry[]): Promise<boolean> {
+    return this.queue.run(() => this.mergeNow(entries));
+  }
+
+  private async mergeNow(entries: StorageEntry[]): Promise<boolean> {
+    let changed = false;
+    const watch = () => {
+      changed = true;
+    };
+    this.doc.on('update', watch);
+    try {
+      const prefix = `${this.dir}/`;
+      for (const entry of entries) {
+        if (this.closed) break;
+        const path = entry.path;
+        if (!path.startsWith(prefix) || !path.endsWith(DOC_SUFFIX)) continue;
+        const signature = entrySignature(entry);
+        if (this.seen.get(path) === signature || this.unreadable.get(path) === signature) continue;
+        const bytes = await this.storage.read(path);
+        const decoded = bytes ? await this.codec.decode(bytes) : null;
+        if (this.closed) break;
+        if (decoded === LOCKED) {
+          this.sealed.add(path);
+          continue;
+        }
+        this.sealed.delete(path);
+        if (!decoded) {
+          this.unreadable.set(path, signature);
+          continue;
+        }
+        try {
+          Y.applyUpdate(this.doc, decoded.data, this.origin);
+        } catch {
+          this.unreadable.set(path, signature);
+          continue;
+        }
+        this.unreadable.delete(path);
+        if (path === this.ownPath && this.seen.has(path)) {
+          this.dirty = true;
+          this.onDirty?.();
+        }
+        this.seen.set(path, signature);
+      }
+    } finally {
+      this.doc.off('update', watch);
+    }
+    return changed;
+  }
+
+  /**
+   * Writes the whole state to the own file when there are unsaved changes and the document is
+   * neither closed nor blocked; answers whether a file was written. A failure leaves it dirty.
+   */
+  save(): Promise<boolean> {
+    return this.queue.run(async () => {
+      if (!this.dirty || this.closed || this.blocked) return false;
+      this.dirty = false;
+      try {
+        const bytes = await this.codec.encode({ cihaz: this.deviceId, zaman: Date.now() }, Y.encodeStateAsUpdate(this.doc));
+        const path = this.ownPath;
+        const entry = await this.storage.write(path, bytes);
+        this.seen.set(path, entrySignature(entry));
+      } catch (error) {
+        this.dirty = true;
+        throw error;
+      }
+      return true;
+    });
+  }
+
+  /** Merges the folder again when some file was sealed with a closed lock (after a lock opened). */
+  async retrySealed(): Promise<boolean> {
+    if (this.sealed.size === 0) return false;
+    return this.merge(await this.storage.list(this.dir));
+  }
+
+  /** The whole document as one update. */
+  state(): Uint8Array {
+    return Y.encodeStateAsUpdate(this.doc);
+  }
+
+  /** Forces the next save to rewrite the own file. */
+  touch(): void {
+    if (!this.closed) this.dirty = true;
+  }
+
+  /** Waits for queued work, then ends the document for good. */
+  async close(): Promise<void> {
+    await this.queue.idle();
+    this.closed = true;
+    this.onDirty = null;
+    this.doc.destroy();
+  }
+
+  /** Ends the document at once, dropping unsaved changes (its files are going away). */
+  discard(): void {
+    this.closed = true;
+    this.dirty = false;
+    this.onDirty = null;
+  }
+}

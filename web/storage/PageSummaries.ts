@@ -1,0 +1,80 @@
+import { DeviceFileDoc } from './DeviceFileDoc';
+import type { FileCodec } from './FileCodec';
+import type { FolderStorage, StorageEntry } from './FolderStorage';
+import { PAGES_DIR } from './folderLayout';
+import type { LivePage } from './LivePage';
+import { summarizePage, type PageSummary } from './PageSummary';
+
+/** What summaries need of the notes service. */
+export interface SummaryHost {
+  readonly storage: FolderStorage;
+  device(): string;
+  pageCodec(pageId: string): FileCodec;
+  /** The page's live object, if it is open. */
+  livePage(pageId: string): LivePage | undefined;
+}
+
+interface CachedSummary {
+  signature: string;
+  summary: PageSummary;
+}
+
+/**
+ * Summaries of many pages at once. An open page is summarised from its live document; any other
+ * page from its files, cached under the signature of those files, so unchanged pages are never
+ * read again. A page with a file sealed under a closed lock is summarised from what opens but not
+ * cached, so that it is read again once the lock opens.
+ */
+export class PageSummaries {
+  private readonly cache = new Map<string, CachedSummary>();
+
+  constructor(private readonly host: SummaryHost) {}
+
+  /** Page id → summary for each of `pageIds`, from one deep listing of the pages folder. */
+  async summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {
+    const groups = new Map<string, StorageEntry[]>();
+    for (const entry of await this.host.storage.list(PAGES_DIR, true)) {
+      const segments = entry.path.split('/');
+      if (segments.length < 3) continue;
+      const key = segments[1].toLowerCase();
+      let group = groups.get(key);
+      if (!group) groups.set(key, (group = []));
+      group.push(entry);
+    }
+    const result = new Map<string, PageSummary>();
+    for (const pageId of pageIds) {
+      result.set(pageId, await this.summarize(pageId, groups.get(pageId.toLowerCase()) ?? []));
+    }
+    return result;
+  }
+
+  private async summarize(pageId: string, entries: StorageEntry[]): Promise<PageSummary> {
+    const live = this.host.livePage(pageId);
+    if (live?.isLoaded) return summarizePage(live.doc);
+    const key = pageId.toLowerCase();
+    const signature = entries.map((entry) => `${entry.path}:${entry.size}:${entry.mtime}`).join('|');
+    const cached = this.cache.get(key);
+    if (cached && cached.signature === signature) return cached.summary;
+    // The folder as it is named on disk, which may differ in case from the id asked for.
+    const folder = entries.length > 0 ? entries[0].path.split('/')[1] : pageId;
+    const file = new DeviceFileDoc({
+      storage: this.host.storage,
+      dir: `${PAGES_DIR}/${folder}`,
+      device: () => this.host.device(),
+      codec: this.host.pageCodec(pageId),
+    });
+    try {
+      await file.load(entries);
+      const summary = summarizePage(file.doc);
+      if (!file.blocked) this.cache.set(key, { signature, summary });
+      return summary;
+    } finally {
+      await file.close();
+    }
+  }
+
+  /** Forgets the cached summary of one page (its files went away, or its lock closed). */
+  drop(pageId: string): void {
+    this.cache.delete(pageId.toLowerCase());
+  }
+}
