@@ -1,0 +1,323 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import * as Y from 'yjs';
+import { ApiError } from './ApiError';
+import { decodeFrame, encodeFrame } from './frame';
+import type { LivePage, PageState } from './LivePage';
+import { sealFrame } from './testing/FakeLockCodec';
+import { TestNotes } from './testing/TestNotes';
+
+const PAGE = '11111111-2222-4333-8444-555555555555';
+const LOCK = '0f8fad5b-d9cb-469f-a165-70867728950e';
+const START = Date.UTC(2024, 5, 10, 9, 0, 0);
+
+let notes: TestNotes;
+let pageWrites: number[];
+
+function type(page: LivePage, text: string): void {
+  const paragraph = new Y.XmlElement('paragraph');
+  paragraph.insert(0, [new Y.XmlText(text)]);
+  const content = page.doc.getXmlFragment('default');
+  content.insert(content.length, [paragraph]);
+}
+
+function addSticky(page: LivePage, id: string, kind = 'note'): void {
+  page.doc.getMap('stickies').set(id, { kind, text: id, color: 'pink' });
+}
+
+async function openLoaded(): Promise<LivePage> {
+  const page = notes.pages.open(PAGE);
+  await page.loaded;
+  return page;
+}
+
+function watchStates(page: LivePage): PageState[] {
+  const states: PageState[] = [];
+  page.subscribe((state) => states.push(state));
+  return states;
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(START);
+  notes = new TestNotes();
+  notes.addPage(PAGE, { title: 'Toplantı' });
+  pageWrites = [];
+  const write = notes.storage.write.bind(notes.storage);
+  notes.storage.write = async (path, bytes) => {
+    const entry = await write(path, bytes);
+    if (path.startsWith('sayfalar/')) pageWrites.push(Date.now() - START);
+    return entry;
+  };
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('LivePage saving', () => {
+  it('saves about every 4 s while the user keeps typing and 700 ms after typing stops', async () => {
+    const page = await openLoaded();
+    expect(page.state).toBe('saved');
+    for (let i = 0; i < 100; i++) {
+      type(page, `satır ${i}`);
+      expect(page.state).toBe('saving');
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    // The last keystroke was at 9900 ms.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(pageWrites).toEqual([4000, 8000, 10600]);
+    expect(page.state).toBe('saved');
+    const stored = new Y.Doc();
+    Y.applyUpdate(stored, decodeFrame(notes.storage.files.get(`sayfalar/${PAGE}/d1.yjs`)!.bytes)!.data);
+    expect(stored.getXmlFragment('default').length).toBe(100);
+  });
+
+  it('shows error on a failing storage, reports the problem and retries every 3 s until it saves', async () => {
+    const page = await openLoaded();
+    const states = watchStates(page);
+    notes.storage.failures.write = 'Dosya yazılamadı: disk dolu (os error 28)';
+    type(page, 'kaybolmasın');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(page.state).toBe('error');
+    expect(notes.problems).toEqual(['Dosya yazılamadı: disk dolu (os error 28)']);
+    const attempts = () => notes.storage.calls.write;
+    expect(attempts()).toBe(1);
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(attempts()).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(attempts()).toBe(2);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(attempts()).toBe(3);
+    delete notes.storage.failures.write;
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(page.state).toBe('saved');
+    expect(notes.problems.at(-1)).toBeNull();
+    expect(states).toEqual(['saving', 'error', 'saved']);
+    expect(notes.storage.files.has(`sayfalar/${PAGE}/d1.yjs`)).toBe(true);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(pageWrites).toHaveLength(1);
+  });
+
+  it('a new change after an error goes back to saving with the usual debounce', async () => {
+    const page = await openLoaded();
+    notes.storage.failures.write = 'Dosya yazılamadı.';
+    type(page, 'a');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(page.state).toBe('error');
+    delete notes.storage.failures.write;
+    await vi.advanceTimersByTimeAsync(1000);
+    type(page, 'b');
+    expect(page.state).toBe('saving');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(page.state).toBe('saved');
+  });
+
+  it('writes nothing while the notes service is frozen', async () => {
+    const page = await openLoaded();
+    notes.frozen = true;
+    type(page, 'a');
+    await vi.advanceTimersByTimeAsync(5000);
+    await page.flush();
+    expect(pageWrites).toEqual([]);
+  });
+
+  it('saves at once a page whose own file was changed by someone else before it opened', async () => {
+    const earlier = await openLoaded();
+    type(earlier, 'a');
+    await earlier.release();
+    const bytes = notes.storage.files.get(`sayfalar/${PAGE}/d1.yjs`)!.bytes;
+    // Merged once, then rewritten by a sync download.
+    const reopened = notes.pages.open(PAGE);
+    await reopened.loaded;
+    const outside = new Y.Doc();
+    Y.applyUpdate(outside, decodeFrame(bytes)!.data);
+    outside.getMap('stickies').set('s1', { text: 'dışarıdan' });
+    notes.storage.put(`sayfalar/${PAGE}/d1.yjs`, encodeFrame({ cihaz: 'd1', zaman: 1 }, Y.encodeStateAsUpdate(outside)));
+    await reopened.file.load();
+    expect(reopened.state).toBe('saving');
+    const before = pageWrites.length;
+    await vi.advanceTimersByTimeAsync(700);
+    expect(pageWrites.length).toBe(before + 1);
+    expect(reopened.state).toBe('saved');
+  });
+});
+
+describe('LivePage loading', () => {
+  it('fails with 423 for a page sealed under a closed lock and never writes it', async () => {
+    const sealedDoc = new Y.Doc();
+    sealedDoc.getMap('stickies').set('x', { text: 'gizli' });
+    notes.storage.put(`sayfalar/${PAGE}/d2.yjs`, sealFrame(LOCK, encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(sealedDoc))));
+    const page = notes.pages.open(PAGE);
+    const failure = await page.loaded.then(
+      () => null,
+      (error: unknown) => error,
+    );
+    expect(failure).toBeInstanceOf(ApiError);
+    expect(failure).toMatchObject({ status: 423, code: 'kilitli', message: 'Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.' });
+    expect(page.state).toBe('error');
+    expect(page.isLoaded).toBe(false);
+    type(page, 'a');
+    await page.flush();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(pageWrites).toEqual([]);
+  });
+
+  it('shows error and reports the problem when the files cannot be listed', async () => {
+    notes.storage.failures.list = 'Klasör okunamadı.';
+    const page = notes.pages.open(PAGE);
+    await expect(page.loaded).rejects.toThrow('Klasör okunamadı.');
+    expect(page.state).toBe('error');
+    expect(notes.problems).toEqual(['Klasör okunamadı.']);
+  });
+
+  it('loads only after the notes service started', async () => {
+    let started!: () => void;
+    notes.ready = new Promise<void>((resolve) => (started = resolve));
+    const page = notes.pages.open(PAGE);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(notes.storage.calls.list).toBe(0);
+    expect(page.state).toBe('loading');
+    started();
+    await page.loaded;
+    expect(page.state).toBe('saved');
+  });
+});
+
+describe('LivePage holders', () => {
+  it('closes on the last release after saving pending changes at once', async () => {
+    const page = await openLoaded();
+    expect(notes.pages.open(PAGE)).toBe(page);
+    type(page, 'a');
+    await page.release();
+    expect(notes.pages.get(PAGE)).toBe(page);
+    expect(pageWrites).toEqual([]);
+    await page.release();
+    expect(pageWrites).toEqual([0]);
+    expect(notes.pages.get(PAGE)).toBeUndefined();
+    expect(page.file.isClosed).toBe(true);
+    expect(notes.pages.open(PAGE)).not.toBe(page);
+  });
+
+  it('stays live when taken again while its last release was saving', async () => {
+    const page = await openLoaded();
+    type(page, 'a');
+    const releasing = page.release();
+    expect(notes.pages.open(PAGE)).toBe(page);
+    await releasing;
+    expect(notes.pages.get(PAGE)).toBe(page);
+    expect(page.file.isClosed).toBe(false);
+  });
+
+  it('keeps a page whose save is failing live after its last release, and closes it once a retry saved it', async () => {
+    const page = await openLoaded();
+    notes.storage.failures.write = 'Dosya yazılamadı.';
+    type(page, 'kaybolmasın');
+    await page.release();
+    expect(page.state).toBe('error');
+    expect(notes.pages.get(PAGE)).toBe(page);
+    expect(page.file.isClosed).toBe(false);
+    delete notes.storage.failures.write;
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(notes.storage.files.has(`sayfalar/${PAGE}/d1.yjs`)).toBe(true);
+    expect(notes.pages.get(PAGE)).toBeUndefined();
+    expect(page.file.isClosed).toBe(true);
+  });
+
+  it('withPage releases the page even when the action fails', async () => {
+    await expect(
+      notes.pages.withPage(PAGE, async (page) => {
+        expect(page.isLoaded).toBe(true);
+        throw new Error('eylem');
+      }),
+    ).rejects.toThrow('eylem');
+    expect(notes.pages.get(PAGE)).toBeUndefined();
+  });
+
+  it('discard drops the pending save', async () => {
+    const page = await openLoaded();
+    type(page, 'a');
+    notes.pages.discard(PAGE);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(pageWrites).toEqual([]);
+    expect(notes.pages.get(PAGE)).toBeUndefined();
+  });
+
+  it('notifies listeners only on real state changes, and not after unsubscribing', async () => {
+    const page = await openLoaded();
+    const states = watchStates(page);
+    const other = vi.fn();
+    const unsubscribe = page.subscribe(other);
+    type(page, 'a');
+    type(page, 'b');
+    unsubscribe();
+    await vi.advanceTimersByTimeAsync(700);
+    expect(states).toEqual(['saving', 'saved']);
+    expect(other).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('after a save', () => {
+  it('touches the tree when due or when the sticky count changed, and forced on release', async () => {
+    const page = await openLoaded();
+    type(page, 'a');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(notes.touches).toEqual([{ pageId: PAGE, stickyCount: 0, at: new Date(START).toISOString() }]);
+
+    await vi.advanceTimersByTimeAsync(10_000);
+    type(page, 'b'); // within a minute of the last touch, same sticky count
+    await vi.advanceTimersByTimeAsync(700);
+    expect(notes.touches).toHaveLength(1);
+
+    addSticky(page, 's1');
+    addSticky(page, 't1', 'text');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(notes.touches).toHaveLength(2);
+    expect(notes.touches[1].stickyCount).toBe(1);
+    expect(notes.rows.get(PAGE)!.stickyCount).toBe(1);
+
+    await vi.advanceTimersByTimeAsync(60_000);
+    type(page, 'c');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(notes.touches).toHaveLength(3);
+
+    await vi.advanceTimersByTimeAsync(100);
+    type(page, 'd');
+    const editedAt = Date.now();
+    await page.release();
+    expect(notes.touches).toHaveLength(4);
+    expect(notes.touches[3].at).toBe(new Date(editedAt).toISOString());
+  });
+
+  it('takes an automatic snapshot under the current title at most every 10 minutes', async () => {
+    const page = await openLoaded();
+    type(page, 'ilk');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(notes.storage.paths('gecmis')).toEqual([`gecmis/${PAGE}/${START + 700}-d1.yjs`]);
+    type(page, 'ikinci');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(notes.storage.paths('gecmis')).toHaveLength(1);
+    notes.rows.get(PAGE)!.title = 'Yeni başlık';
+    await vi.advanceTimersByTimeAsync(600_000);
+    type(page, 'üçüncü');
+    await vi.advanceTimersByTimeAsync(700);
+    const { versions } = await notes.history.versions(PAGE);
+    expect(versions.map((version) => version.title)).toEqual(['Yeni başlık', 'Toplantı']);
+  });
+
+  it('takes no snapshot of a page the tree no longer lists, and a failing snapshot does not fail the save', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const page = await openLoaded();
+    notes.rows.delete(PAGE);
+    type(page, 'a');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(notes.storage.paths('gecmis')).toEqual([]);
+
+    notes.addPage(PAGE, { title: 'geri' });
+    notes.storage.failures.list = 'liste yok';
+    type(page, 'b');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(page.state).toBe('saved');
+    expect(warn).toHaveBeenCalledWith('[yerel] geçmiş kopyası alınamadı:', expect.any(Error));
+    warn.mockRestore();
+  });
+});
