@@ -14,6 +14,11 @@ export interface SummaryHost {
   livePage(pageId: string): LivePage | undefined;
 }
 
+/** Every file of a page with its size and time: any change to any of them changes it. */
+function filesSignature(entries: StorageEntry[]): string {
+  return entries.map((entry) => `${entry.path}:${entry.size}:${entry.mtime}`).join('|');
+}
+
 interface CachedSummary {
   signature: string;
   summary: PageSummary;
@@ -43,18 +48,24 @@ export class PageSummaries {
     }
     const result = new Map<string, PageSummary>();
     for (const pageId of pageIds) {
-      result.set(pageId, await this.summarize(pageId, groups.get(pageId.toLowerCase()) ?? []));
+      const entries = groups.get(pageId.toLowerCase()) ?? [];
+      // Unchanged pages are answered without a detour through the event loop: a listing of
+      // thousands of pages must stay cheap.
+      result.set(pageId, this.known(pageId, entries) ?? (await this.load(pageId, entries)));
     }
     return result;
   }
 
-  private async summarize(pageId: string, entries: StorageEntry[]): Promise<PageSummary> {
+  private known(pageId: string, entries: StorageEntry[]): PageSummary | null {
     const live = this.host.livePage(pageId);
     if (live?.isLoaded) return summarizePage(live.doc);
+    const cached = this.cache.get(pageId.toLowerCase());
+    return cached && cached.signature === filesSignature(entries) ? cached.summary : null;
+  }
+
+  private async load(pageId: string, entries: StorageEntry[]): Promise<PageSummary> {
     const key = pageId.toLowerCase();
-    const signature = entries.map((entry) => `${entry.path}:${entry.size}:${entry.mtime}`).join('|');
-    const cached = this.cache.get(key);
-    if (cached && cached.signature === signature) return cached.summary;
+    const signature = filesSignature(entries);
     // The folder as it is named on disk, which may differ in case from the id asked for.
     const folder = entries.length > 0 ? entries[0].path.split('/')[1] : pageId;
     const file = new DeviceFileDoc({
