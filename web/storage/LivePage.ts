@@ -22,7 +22,10 @@ export interface PageHost {
   readonly ready: Promise<unknown>;
   /** This device's id. */
   device(): string;
-  /** The codec of the page's files (it seals them while the page's section has a lock). */
+  /**
+   * The codec of the page's files. A page keeps the codec it got when it opened, so the codec
+   * must look the page's lock up whenever it encodes (a lock can be set while the page is open).
+   */
   pageCodec(pageId: string): FileCodec;
   /** While frozen (a folder switch is under way) no page is written. */
   isFrozen(): boolean;

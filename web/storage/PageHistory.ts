@@ -29,7 +29,7 @@ export interface PageVersion {
 export interface HistoryHost {
   readonly storage: FolderStorage;
   device(): string;
-  /** The codec of the page's files: it seals snapshots of a page whose section has a lock. */
+  /** The codec of the page's files: it seals snapshots of a page whose section has a lock, and opens sealed ones. */
   pageCodec(pageId: string): FileCodec;
   /** The page's title when the tree lists it outside the trash, else null. */
   restorableTitle(pageId: string): string | null;

@@ -52,8 +52,16 @@ export class TestNotes implements PageHost, HistoryHost, SummaryHost, ImageHost 
     return this.storage.device;
   }
 
+  /** Seals with whatever lock the page has when a file is encoded, as the real page codec does. */
   pageCodec(pageId: string): FileCodec {
-    return new FakeLockCodec(this.openLocks, this.rows.get(pageId)?.lock ?? null);
+    const codec = new FakeLockCodec(this.openLocks);
+    return {
+      decode: (bytes) => codec.decode(bytes),
+      encode: (meta, payload) => {
+        codec.sealWith = this.pageLock(pageId);
+        return codec.encode(meta, payload);
+      },
+    };
   }
 
   lockCodec(lockId: string): FileCodec {
