@@ -14,11 +14,16 @@ namespace velinto::testing {
 class FakeDesktop final : public platform::Desktop {
  public:
   bool window = true;
-  std::vector<std::string> actions;  // "show", "close", "eval:<script>", "end:<code>"
+  // "show", "hide", "close", "eval:<script>", "end:<code>", "notice:<caption>|<text>"
+  std::vector<std::string> actions;
   std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
 
   bool has_main_window() const override { return window; }
   void show_main_window() override { actions.push_back("show"); }
+  void hide_main_window() override { actions.push_back("hide"); }
+  void show_notice(const std::string& caption, const std::string& text) override {
+    actions.push_back("notice:" + caption + "|" + text);
+  }
   void close_main_window() override {
     actions.push_back("close");
     window = false;

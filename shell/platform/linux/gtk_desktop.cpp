@@ -37,6 +37,14 @@ GtkDesktop::~GtkDesktop() {
   }
 }
 
+void GtkDesktop::set_icon(const std::filesystem::path& image) {
+  if (window_ == nullptr) return;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(image.c_str(), 128, 128, nullptr);
+  if (pixbuf == nullptr) return;
+  gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+  g_object_unref(pixbuf);
+}
+
 void GtkDesktop::present_at_start(bool visible) {
   gtk_widget_show_all(view_);
   // Realised but unmapped when hidden, so the page loads and runs either way.
@@ -49,6 +57,21 @@ void GtkDesktop::show_main_window() {
   gtk_window_deiconify(GTK_WINDOW(window_));
   gtk_widget_show(window_);
   gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GtkDesktop::hide_main_window() {
+  if (window_ != nullptr) gtk_widget_hide(window_);
+}
+
+void GtkDesktop::show_notice(const std::string& caption, const std::string& text) {
+  // Not run modally: the event loop goes on while it is open.
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                                             GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+  gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void GtkDesktop::close_main_window() {
@@ -104,7 +127,7 @@ gboolean GtkDesktop::on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
   auto* self = static_cast<GtkDesktop*>(data);
   self->state_.decorated = gtk_window_get_decorated(GTK_WINDOW(widget));
   self->save_state();
-  // Closing ends the program. Hiding to the tray instead comes with the tray.
+  if (self->close_request_ && !self->close_request_()) return TRUE;  // kept (hidden)
   return FALSE;
 }
 

@@ -22,11 +22,19 @@ class GtkDesktop final : public Desktop {
   GtkDesktop& operator=(const GtkDesktop&) = delete;
 
   GtkWidget* window() const { return window_; }
+  // The window's icon from an image file; a file that cannot be read leaves the default.
+  void set_icon(const std::filesystem::path& image);
   void present_at_start(bool visible);
+
+  // Decides each close request of the window: true lets it close (the program ends),
+  // false keeps it (the handler hid it instead). Without one, the window closes.
+  void on_close_request(std::function<bool()> handler) { close_request_ = std::move(handler); }
 
   bool has_main_window() const override { return window_ != nullptr; }
   void show_main_window() override;
+  void hide_main_window() override;
   void close_main_window() override;
+  void show_notice(const std::string& caption, const std::string& text) override;
   void evaluate_in_main_window(const std::string& script) override;
   void run_later(std::chrono::milliseconds delay, std::function<void()> task) override;
   void end_program(int code) override;
@@ -44,6 +52,7 @@ class GtkDesktop final : public Desktop {
   GtkWidget* view_ = nullptr;
   std::filesystem::path state_file_;
   WindowState state_;
+  std::function<bool()> close_request_;
   int exit_code_ = 0;
 };
 

@@ -17,9 +17,12 @@
 #include "shell/platform/linux/gtk_file_dialogs.h"
 #include "shell/platform/linux/main_thread.h"
 #include "shell/platform/linux/main_view.h"
+#include "shell/platform/linux/notification_area.h"
 #include "shell/platform/single_instance.h"
 #include "shell/startup.h"
 #include "shell/tray/second_launch.h"
+#include "shell/tray/tray.h"
+#include "shell/atomic_write.h"
 #include "shell/worker_pool.h"
 
 namespace velinto::platform {
@@ -32,6 +35,14 @@ constexpr std::size_t kWorkerThreads = 8;
 int startup_failed(std::string_view cause) {
   std::cerr << startup_failure_text(cause) << std::endl;
   return 1;
+}
+
+// The icon as a file the tray can name (the tray host reads it from disk).
+std::filesystem::path write_icon(const assets::AssetServer& assets, const std::filesystem::path& folder) {
+  const auto file = folder / "velinto.svg";
+  assets::Response icon = assets.respond("/favicon.svg");
+  (void)atomic_write(file, std::as_bytes(std::span(icon.body)));
+  return file;
 }
 
 Handover this_launch(int argc, char** argv) {
@@ -50,13 +61,14 @@ int run_app(int argc, char** argv) {
 
   // One instance per user: a later launch hands over its arguments and ends here,
   // before anything needs a display.
-  auto claim = claim_single_instance(instance_folder(env, build_config().identifier),
-                                     this_launch(argc, argv));
+  const std::filesystem::path runtime_folder = instance_folder(env, build_config().identifier);
+  auto claim = claim_single_instance(runtime_folder, this_launch(argc, argv));
   if (!claim) return startup_failed(claim.error());
   if (claim->handed_over()) return 0;
   if (args.quit) return 0;
 
-  auto built = build_shell({kBrandRecordJson, build_config(), known_folders(), env});
+  const KnownFolders folders = known_folders();
+  auto built = build_shell({kBrandRecordJson, build_config(), folders, env});
   if (!built) return startup_failed(built.error());
   std::unique_ptr<Shell> shell = std::move(*built);
   if (shell->local_mode) std::cout << notes_folder_log_line(*shell) << std::endl;
@@ -67,7 +79,8 @@ int run_app(int argc, char** argv) {
 
   if (!gtk_init_check(&argc, &argv)) return startup_failed("ekran açılamadı (DISPLAY)");
 
-  // The quick-note shortcut and the tray icon are registered here once they exist.
+  const auto icon_file = write_icon(asset_server, runtime_folder);
+  NotificationArea notification_area = set_up_notification_area(*shell, icon_file, folders.config_home / "autostart");
 
   auto workers = std::make_unique<WorkerPool>(kWorkerThreads);
   auto run_async = [pool = workers.get()](std::function<void()> task) { pool->post(std::move(task)); };
@@ -88,6 +101,10 @@ int run_app(int argc, char** argv) {
   GtkDesktop desktop(GTK_WIDGET(view), shell->app_name,
                      shell->app_data_folder / std::string(kWindowStateFileName));
   shell->desktop = &desktop;
+  desktop.set_icon(icon_file);
+  desktop.on_close_request([shell_ptr, shortcut = notification_area.shortcut] {
+    return tray::on_close_request(*shell_ptr, shortcut);
+  });
   GtkFileDialogs dialogs([&desktop] {
     return desktop.has_main_window() ? GTK_WINDOW(desktop.window()) : nullptr;
   });
