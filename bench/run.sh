@@ -8,6 +8,6 @@ build="${1:-build}"
 echo "== asset serving (time per request, decompression included)"
 "$build/assets_bench" --benchmark_min_time=0.5
 
-echo "== start-up"
+echo "== start-up and web layers"
 VELINTO_BINARY="$PWD/$build/velinto" dbus-run-session -- xvfb-run -a \
   npx vitest run --config vitest.bench.config.ts
