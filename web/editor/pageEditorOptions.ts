@@ -1,0 +1,17 @@
+import type { EditorOptions } from '@tiptap/core';
+import type * as Y from 'yjs';
+import { pageEditorExtensions, type PageEditorHooks } from './pageEditorExtensions';
+
+/** Attributes of the editable element of a page editor. */
+export const PAGE_EDITOR_ATTRIBUTES: Readonly<Record<string, string>> = { 'aria-label': 'Sayfa içeriği', spellcheck: 'false' };
+
+/**
+ * Options for a page editor over the page's Yjs `document` (for `new Editor(...)` or a React
+ * editor hook): the page extensions and the view's accessible label, spell checking off.
+ */
+export function pageEditorOptions(document: Y.Doc, hooks: PageEditorHooks): Partial<EditorOptions> {
+  return {
+    extensions: pageEditorExtensions(document, hooks),
+    editorProps: { attributes: { ...PAGE_EDITOR_ATTRIBUTES } },
+  };
+}
