@@ -1,0 +1,100 @@
+import { describe, expect, it } from 'vitest';
+import * as Y from 'yjs';
+import { LocalPageSource, type OpenPage } from './LocalPageSource';
+import { newStickyId } from './PageSource';
+
+function fakePage(doc = new Y.Doc()) {
+  let state: OpenPage['state'] = 'loading';
+  let loaded = false;
+  let resolveLoad!: () => void;
+  const listeners = new Set<(s: OpenPage['state']) => void>();
+  let released = 0;
+  const page: OpenPage = {
+    doc,
+    get state() {
+      return state;
+    },
+    get isLoaded() {
+      return loaded;
+    },
+    loaded: new Promise<void>((r) => (resolveLoad = r)),
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    release() {
+      released++;
+    },
+  };
+  return {
+    page,
+    finishLoad() {
+      loaded = true;
+      state = 'saved';
+      resolveLoad();
+    },
+    setState(next: OpenPage['state']) {
+      state = next;
+      for (const l of listeners) l(next);
+    },
+    released: () => released,
+    listenerCount: () => listeners.size,
+  };
+}
+
+describe('LocalPageSource', () => {
+  it('reports readiness and save state as the page changes', async () => {
+    const fake = fakePage();
+    const source = new LocalPageSource('p', fake.page);
+    let notified = 0;
+    source.subscribe(() => notified++);
+    expect(source.getSnapshot()).toMatchObject({ ready: false, saveState: 'loading' });
+    fake.finishLoad();
+    await Promise.resolve();
+    expect(source.getSnapshot()).toMatchObject({ ready: true, saveState: 'saved' });
+    fake.setState('saving');
+    expect(source.getSnapshot().saveState).toBe('saving');
+    expect(notified).toBeGreaterThanOrEqual(2);
+  });
+
+  it('stacks new stickies above the highest and raises only when needed', () => {
+    const source = new LocalPageSource('p', fakePage().page);
+    const a = source.addSticky({ kind: 'note', text: 'a' });
+    const b = source.addSticky({ kind: 'note', text: 'b' });
+    const byId = () => Object.fromEntries(source.getSnapshot().stickies.map((s) => [s.id, s.z]));
+    expect(byId()).toEqual({ [a]: 1, [b]: 2 });
+    source.raiseSticky(b);
+    expect(byId()[b]).toBe(2);
+    source.raiseSticky(a);
+    expect(byId()[a]).toBe(3);
+    source.patchSticky(a, { text: 'A' });
+    expect(source.getSnapshot().stickies.find((s) => s.id === a)).toMatchObject({ text: 'A', kind: 'note', z: 3 });
+    source.removeSticky(b);
+    expect(source.getSnapshot().stickies.map((s) => s.id)).toEqual([a]);
+  });
+
+  it('lists stickies sorted by id and skips values that are not objects', () => {
+    const doc = new Y.Doc();
+    const map = doc.getMap('stickies');
+    map.set('b', { text: 'b' });
+    map.set('a', { text: 'a' });
+    map.set('c', 'not an object');
+    const source = new LocalPageSource('p', fakePage(doc).page);
+    expect(source.getSnapshot().stickies.map((s) => s.id)).toEqual(['a', 'b']);
+  });
+
+  it('destroys once: stops listening and releases the page', () => {
+    const fake = fakePage();
+    const source = new LocalPageSource('p', fake.page);
+    source.destroy();
+    source.destroy();
+    expect(fake.released()).toBe(1);
+    expect(fake.listenerCount()).toBe(0);
+  });
+
+  it('makes sticky ids of random base-36 characters and the time', () => {
+    const id = newStickyId(1_700_000_000_000);
+    expect(id.endsWith((1_700_000_000_000).toString(36))).toBe(true);
+    expect(id).toMatch(/^[0-9a-z]{9,16}$/);
+  });
+});
