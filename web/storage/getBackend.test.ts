@@ -10,6 +10,7 @@ import {
   type LocalService,
   type LocalServiceOptions,
 } from './getBackend';
+import type { LocalBackend } from './LocalBackend';
 import { ShellFolderStorage } from './ShellFolderStorage';
 import type { ShellInvoke } from './shellInvoke';
 
@@ -34,7 +35,8 @@ beforeEach(() => {
   setBackendFactory((storage, options) => {
     const service = { stop: vi.fn(), handle: vi.fn(async (...args: unknown[]) => ({ args })) };
     built.push({ storage, options, service });
-    return service;
+    // The module only ever stops the service and hands it requests.
+    return service as unknown as LocalBackend;
   });
 });
 

@@ -1,5 +1,6 @@
 import { ChangeNotifyingStorage } from './ChangeNotifyingStorage';
 import type { FolderStorage } from './FolderStorage';
+import type { LocalBackend } from './LocalBackend';
 import { ShellFolderStorage } from './ShellFolderStorage';
 import { shellInvoke } from './shellInvoke';
 
@@ -17,10 +18,10 @@ export interface LocalServiceOptions {
 }
 
 /** Builds the local notes service over the (change-notifying) storage. */
-export type LocalServiceFactory = (storage: FolderStorage, options: LocalServiceOptions) => LocalService;
+export type LocalServiceFactory = (storage: FolderStorage, options: LocalServiceOptions) => LocalBackend;
 
 let factory: LocalServiceFactory | null = null;
-let backend: LocalService | null = null;
+let backend: LocalBackend | null = null;
 let raw: FolderStorage | null = null;
 let changeCallback: (() => void) | null = null;
 
@@ -39,7 +40,7 @@ export function setBackendFactory(create: LocalServiceFactory): void {
  * service over the wrapper with the application name "Velinto". Later calls answer the same
  * object. Throws when no service factory is registered or the page is not inside the shell.
  */
-export function getBackend(): LocalService {
+export function getBackend(): LocalBackend {
   if (backend) return backend;
   if (!factory) throw new Error('Yerel not servisi kayıtlı değil.');
   const invoke = shellInvoke();

@@ -1,0 +1,452 @@
+import type * as Y from 'yjs';
+import { exportAll, type BackupDocument } from './backupExport';
+import { importBatch } from './backupImport';
+import { DeviceFileDoc } from './DeviceFileDoc';
+import { plainCodec, type FileCodec } from './FileCodec';
+import { HISTORY_DIR, MARKER_PATH, PAGES_DIR, README_PATH, TREE_DIR } from './folderLayout';
+import { MARKER_BYTES, README_BYTES } from './folderMarker';
+import type { FolderStorage, StorageInfo } from './FolderStorage';
+import { setBackendFactory, type LocalService } from './getBackend';
+import { ImageStore, type ImageData, type ImageFiles } from './ImageStore';
+import { keylessCodec } from './keylessCodec';
+import type { LivePage, PageHost, PageRow } from './LivePage';
+import { LivePages } from './LivePages';
+import { NotesTree } from './NotesTree';
+import { groupPageFiles, pageFolderName } from './pageFileGroups';
+import { PageHistory, type HistoryHost, type PageVersion } from './PageHistory';
+import { PageSummaries, type SummaryHost } from './PageSummaries';
+import type { PageSummary, StickySummary } from './PageSummary';
+import { routeRequest } from './routeRequest';
+import { searchPages, TitleFolds, type SearchResult } from './searchPages';
+import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
+import { isoNow, type PageView } from './TreeCore';
+import { emptyKeyring, type TreeKeyring } from './TreeKeyring';
+import type { TrashRow } from './trashOperations';
+import { isUuid } from './uuid';
+import { writeWelcomePage } from './welcomePage';
+import type { ImageHost } from './ImageStore';
+
+/** How a {@link LocalBackend} is set up. */
+export interface LocalBackendOptions {
+  /** Polling interval in milliseconds; 0 turns polling off. Default 5000. */
+  pollMs?: number;
+  /** PBKDF2 iterations for new and changed section passwords. Default 600000. */
+  lockIterations?: number;
+  /** Application name written into backups. Default "Kavrak". */
+  appName?: string;
+}
+
+/** A page of the board: its stickies. */
+export interface BoardPage {
+  id: string;
+  title: string;
+  sectionId: string;
+  stickies: StickySummary[];
+}
+
+/** A trash row with the beginning of the page's text. */
+export interface TrashListing extends TrashRow {
+  excerpt: string;
+}
+
+/** The storage's facts with counts of pages and images. */
+export interface LocalInfo extends StorageInfo {
+  pages: number;
+  images: number;
+  imageBytes: number;
+}
+
+/** Board pages answered at most. */
+export const BOARD_LIMIT = 200;
+const EXCERPT_LENGTH = 140;
+
+/**
+ * The notes service over the notes folder. Start-up ({@link ready}) writes the folder marker and
+ * readme into a folder without a marker, loads the tree and seeds the welcome notebook into an
+ * empty folder; then it polls the folder every 5 s (one poll at a time), merging what other
+ * devices wrote into the tree and the open pages and dropping the files of purged pages. Every
+ * request of the application goes through {@link handle}, the router.
+ *
+ * No lock's key is held yet: a section with a lock counts as closed everywhere.
+ */
+export class LocalBackend implements LocalService, PageHost, HistoryHost, SummaryHost, ImageHost {
+  readonly storage: FolderStorage;
+  readonly options: Required<LocalBackendOptions>;
+  readonly ready: Promise<void>;
+  readonly keyring: TreeKeyring = emptyKeyring;
+  readonly pages = new LivePages(this);
+  readonly history = new PageHistory(this);
+  /** Summaries of pages, cached by the signature of their files. */
+  readonly index = new PageSummaries(this);
+  readonly images = new ImageStore(this);
+  private started: { info: StorageInfo; tree: NotesTree } | null = null;
+  private frozen = false;
+  private stopped = false;
+  private problem: string | null = null;
+  private timer: ReturnType<typeof setInterval> | null = null;
+  private running: Promise<void> | null = null;
+  private readonly treeListeners = new Set<() => void>();
+  private readonly problemListeners = new Set<(message: string | null) => void>();
+  private readonly lockClosedListeners = new Set<(lockId: string) => void>();
+  private readonly titleFolds = new TitleFolds();
+
+  constructor(storage: FolderStorage, options: LocalBackendOptions = {}) {
+    this.storage = storage;
+    this.options = { pollMs: 5000, lockIterations: 600_000, appName: 'Kavrak', ...options };
+    this.ready = this.start();
+    // Whoever needs the start-up waits for it and sees its failure; nobody else must.
+    this.ready.catch(() => undefined);
+  }
+
+  private async start(): Promise<void> {
+    const info = await this.storage.info();
+    const listing = await this.storage.list(TREE_DIR);
+    const file = new DeviceFileDoc({ storage: this.storage, dir: TREE_DIR, device: info.device, codec: plainCodec });
+    await file.load(listing);
+    const tree = new NotesTree(file);
+    tree.setKeyring(this.keyring);
+    this.started = { info, tree };
+    if ((await this.storage.read(MARKER_PATH)) === null) {
+      await this.storage.write(MARKER_PATH, MARKER_BYTES);
+      await this.storage.write(README_PATH, README_BYTES);
+    }
+    // Files that exist but do not read are someone's notes: never seed over them.
+    if (tree.isEmpty() && listing.length === 0) await this.seed();
+    if (this.options.pollMs > 0 && !this.stopped) {
+      this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
+    }
+  }
+
+  private async seed(): Promise<void> {
+    const tree = this.tree;
+    const notebook = await tree.createNotebook({ name: WELCOME_NOTEBOOK });
+    const sections = [];
+    for (const { name, color } of WELCOME_SECTIONS) sections.push(await tree.createSection({ notebookId: notebook.id, name, color }));
+    const page = await tree.createPage({ sectionId: sections[0].id, title: WELCOME_PAGE });
+    const file = new DeviceFileDoc({ storage: this.storage, dir: `${PAGES_DIR}/${page.id}`, device: this.device(), codec: plainCodec });
+    writeWelcomePage(file.doc);
+    try {
+      await file.save();
+    } finally {
+      await file.close();
+    }
+    const summary = (await this.index.summaries([page.id])).get(page.id);
+    const at = isoNow();
+    await tree.touchContent(page.id, summary?.stickyCount ?? 0, at);
+    await tree.markSeed(notebook.id, page.id, this.device(), at);
+  }
+
+  private get state(): { info: StorageInfo; tree: NotesTree } {
+    if (!this.started) throw new Error('Yerel not servisi henüz açılmadı.');
+    return this.started;
+  }
+
+  /** The storage's facts; available once started. */
+  get info(): StorageInfo {
+    return this.state.info;
+  }
+
+  /** The notes tree; available once started. */
+  get tree(): NotesTree {
+    return this.state.tree;
+  }
+
+  /** This device's id. */
+  device(): string {
+    return this.state.info.device;
+  }
+
+  // Listeners and problems.
+
+  /** Calls `listener` whenever a poll or a lock operation changed the tree; answers its removal. */
+  onTreeChange(listener: () => void): () => void {
+    this.treeListeners.add(listener);
+    return () => void this.treeListeners.delete(listener);
+  }
+
+  /** Calls `listener` with each new problem message, or null once it cleared; answers its removal. */
+  onProblem(listener: (message: string | null) => void): () => void {
+    this.problemListeners.add(listener);
+    return () => void this.problemListeners.delete(listener);
+  }
+
+  /** Calls `listener` with the id of each lock that closes; answers its removal. */
+  onLockClosed(listener: (lockId: string) => void): () => void {
+    this.lockClosedListeners.add(listener);
+    return () => void this.lockClosedListeners.delete(listener);
+  }
+
+  /** Sets the current problem to the failure's message (null clears it); listeners hear only changes. */
+  reportProblem(problem: unknown): void {
+    const message = problem === null ? null : problem instanceof Error ? problem.message : String(problem);
+    if (message === this.problem) return;
+    this.problem = message;
+    for (const listener of [...this.problemListeners]) listener(message);
+  }
+
+  /** Calls every tree listener. */
+  notifyTree(): void {
+    for (const listener of [...this.treeListeners]) listener();
+  }
+
+  // Polling.
+
+  /** Runs one poll now; while one runs, answers that one instead of starting another. */
+  refresh(): Promise<void> {
+    if (!this.running) {
+      this.running = this.poll().finally(() => {
+        this.running = null;
+      });
+    }
+    return this.running;
+  }
+
+  private async poll(): Promise<void> {
+    await this.ready;
+    if (this.frozen) return;
+    const tree = this.tree;
+    const locked = tree.maps.locks.size > 0;
+    const sealedBefore = locked ? tree.sealedTexts().join('|') : '';
+    const changed = await tree.file.load();
+    if (changed && locked) {
+      await this.keyring.warm(tree.sealedTexts());
+      if (tree.sealedTexts().join('|') !== sealedBefore) {
+        // Rewrite the own tree file from the merged state at once, so that it keeps no text
+        // another device has just sealed.
+        tree.file.touch();
+        await tree.save().catch(() => undefined);
+      }
+    }
+    const groups = groupPageFiles(await this.storage.list(PAGES_DIR, true));
+    for (const page of this.pages.all()) {
+      if (page.isLoaded) await page.file.merge(groups.get(page.pageId.toLowerCase()) ?? []);
+    }
+    for (const id of tree.purgedIds()) {
+      if (!isUuid(id)) continue;
+      this.pages.discard(id);
+      const files = groups.get(id.toLowerCase());
+      if (!files) continue;
+      await this.storage.remove(`${PAGES_DIR}/${pageFolderName(files, id)}`).catch(() => undefined);
+      await this.storage.remove(`${HISTORY_DIR}/${id}`).catch(() => undefined);
+      this.index.drop(id);
+    }
+    if (changed) this.notifyTree();
+  }
+
+  /** While frozen (the notes folder is being switched) no page is written by its timer and polls do nothing. */
+  freeze(): void {
+    this.frozen = true;
+  }
+
+  unfreeze(): void {
+    this.frozen = false;
+  }
+
+  isFrozen(): boolean {
+    return this.frozen;
+  }
+
+  /** Cancels polling. */
+  stop(): void {
+    this.stopped = true;
+    if (this.timer !== null) clearInterval(this.timer);
+    this.timer = null;
+  }
+
+  // Pages, history, summaries, images.
+
+  /** Saves every open page, then the tree. */
+  async flushAll(): Promise<void> {
+    await this.ready;
+    await this.pages.flushAll();
+    await this.tree.save();
+  }
+
+  /** The page's live object (created and loading when not live), with one more holder. */
+  open(pageId: string): LivePage {
+    return this.pages.open(pageId);
+  }
+
+  /** Opens the page, waits for its load, runs `action` and releases the page, also on failure. */
+  withPage<T>(pageId: string, action: (page: LivePage) => Promise<T>): Promise<T> {
+    return this.pages.withPage(pageId, action);
+  }
+
+  livePage(pageId: string): LivePage | undefined {
+    return this.pages.get(pageId);
+  }
+
+  summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {
+    return this.index.summaries(pageIds);
+  }
+
+  snapshot(pageId: string, doc: Y.Doc, title: string, force = false): Promise<boolean> {
+    return this.history.snapshot(pageId, doc, title, force);
+  }
+
+  versions(pageId: string): Promise<{ versions: PageVersion[] }> {
+    return this.history.versions(pageId);
+  }
+
+  restoreVersion(pageId: string, versionId: string): Promise<{ ok: true }> {
+    return this.history.restore(pageId, versionId);
+  }
+
+  upload(form: FormData | null | undefined, pageId?: string | null): Promise<{ id: string; url: string }> {
+    return this.images.upload(form, pageId);
+  }
+
+  imageData(imageId: string): Promise<ImageData | null> {
+    return this.images.imageData(imageId);
+  }
+
+  fileBytes(imageId: string): Promise<Uint8Array | null> {
+    return this.images.fileBytes(imageId);
+  }
+
+  listImages(): Promise<ImageFiles> {
+    return this.images.listImages();
+  }
+
+  /**
+   * Removes the files of pages gone for good: their live page, cached summary and snapshot time
+   * are dropped, and `sayfalar/<id>` and `gecmis/<id>` removed.
+   */
+  async dropFiles(ids: string[]): Promise<void> {
+    for (const id of ids) {
+      this.pages.discard(id);
+      this.index.drop(id);
+      this.history.forgetPage(id);
+      await this.storage.remove(`${PAGES_DIR}/${id}`);
+      await this.storage.remove(`${HISTORY_DIR}/${id}`);
+    }
+  }
+
+  purgedIds(): string[] {
+    return this.tree.purgedIds();
+  }
+
+  sealedImageIds(): string[] {
+    return [...this.tree.sealedImages().keys()];
+  }
+
+  isSealedImage(imageId: string): boolean {
+    const id = imageId.toLowerCase();
+    return this.sealedImageIds().some((sealed) => sealed.toLowerCase() === id);
+  }
+
+  /**
+   * Removes this device's untouched welcome notebook (after a first sync brought other notes)
+   * and its page's files; answers whether it did, and tells the tree listeners.
+   */
+  async dropPristineSeed(): Promise<boolean> {
+    await this.ready;
+    const ids = await this.tree.dropPristineSeed(this.device());
+    if (ids.length === 0) return false;
+    await this.dropFiles(ids);
+    this.notifyTree();
+    return true;
+  }
+
+  // What the hosts of pages, history, summaries and images need.
+
+  pageCodec(pageId: string): FileCodec {
+    return keylessCodec(() => this.tree.pageLock(pageId));
+  }
+
+  lockCodec(lockId: string): FileCodec {
+    return keylessCodec(() => lockId);
+  }
+
+  pageLock(pageId: string): string | null {
+    return this.tree.pageLock(pageId);
+  }
+
+  pageRow(pageId: string): PageRow | null {
+    const page = this.tree.records().page(pageId);
+    return page ? { title: this.tree.pageTitle(page), stickyCount: page.stickyCount } : null;
+  }
+
+  restorableTitle(pageId: string): string | null {
+    const page = this.tree.records().page(pageId);
+    return page && page.deletedAt === null ? this.tree.pageTitle(page) : null;
+  }
+
+  touchContent(pageId: string, stickyCount: number, at: string): Promise<void> {
+    return this.tree.touchContent(pageId, stickyCount, at);
+  }
+
+  markImages(add: Record<string, string>, remove: string[]): Promise<void> {
+    return this.tree.markImages(add, remove);
+  }
+
+  // Listings.
+
+  /** Search over the active pages' titles, texts and stickies. */
+  async search(query: string): Promise<{ results: SearchResult[] }> {
+    await this.ready;
+    const pages = this.tree.activePages();
+    const summaries = await this.index.summaries(pages.map((page) => page.id));
+    const results = searchPages(query, pages, summaries, this.titleFolds);
+    return { results };
+  }
+
+  /** The pages with sticky notes, most recently edited first, at most 200. */
+  async board(): Promise<{ pages: BoardPage[] }> {
+    await this.ready;
+    const pages = this.tree
+      .activePages()
+      .filter((page) => page.stickyCount > 0)
+      .sort((a, b) => {
+        const x = a.contentUpdatedAt ?? '';
+        const y = b.contentUpdatedAt ?? '';
+        return x < y ? 1 : x > y ? -1 : 0;
+      })
+      .slice(0, BOARD_LIMIT);
+    const summaries = await this.index.summaries(pages.map((page) => page.id));
+    return {
+      pages: pages.map((page: PageView) => ({ id: page.id, title: page.title, sectionId: page.sectionId, stickies: summaries.get(page.id)?.stickies ?? [] })),
+    };
+  }
+
+  /** The trash, each page with the first 140 characters of its text. */
+  async trash(): Promise<{ pages: TrashListing[] }> {
+    await this.ready;
+    const rows = this.tree.trash();
+    const summaries = await this.index.summaries(rows.map((row) => row.id));
+    return { pages: rows.map((row) => ({ ...row, excerpt: (summaries.get(row.id)?.text ?? '').slice(0, EXCERPT_LENGTH) })) };
+  }
+
+  /** Where the notes are, with the number of active pages and of image files and their size. */
+  async localInfo(): Promise<LocalInfo> {
+    await this.ready;
+    const { plain, sealed } = await this.images.listImages();
+    const files = [...plain.values(), ...sealed.values()];
+    return {
+      ...this.info,
+      pages: this.tree.activePages().length,
+      images: files.length,
+      imageBytes: files.reduce((sum, entry) => sum + entry.size, 0),
+    };
+  }
+
+  /** The backup document of everything in the tree view. */
+  async exportAll(): Promise<BackupDocument> {
+    await this.ready;
+    return exportAll(this);
+  }
+
+  /** Stores one batch of a restored backup. */
+  async importBatch(batch: unknown): ReturnType<typeof importBatch> {
+    await this.ready;
+    return importBatch(this, batch);
+  }
+
+  /** The request router: waits for start-up, then answers one request of the local vocabulary. */
+  async handle(method: string, path: string, body?: unknown, form?: FormData): Promise<unknown> {
+    await this.ready;
+    return routeRequest(this, method, path, body, form);
+  }
+}
+
+setBackendFactory((storage, options) => new LocalBackend(storage, options));
