@@ -1,0 +1,216 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiError } from '../storage/ApiError';
+import { AppStore, type Api } from './AppStore';
+import type { PageSource } from './PageSource';
+import { notebook, page, section } from './testing';
+import type { TreeView } from './types';
+
+type Call = { method: string; path: string; body?: unknown };
+
+/** A data interface answering from a handler, recording every call. */
+function fakeApi(tree: TreeView, handler: (call: Call) => unknown = () => ({ ok: true })) {
+  const calls: Call[] = [];
+  const answer = async (call: Call) => {
+    calls.push(call);
+    if (call.method === 'GET' && call.path === '/api/tree') return structuredClone(tree);
+    if (call.method === 'GET' && call.path === '/api/auth/me') {
+      return { user: { id: 'yerel-d1', email: '', displayName: 'Bu cihaz' }, features: { local: true, locks: true } };
+    }
+    const result = handler(call);
+    if (result instanceof Error) throw result;
+    return result;
+  };
+  const api: Api = {
+    get: (path) => answer({ method: 'GET', path }),
+    post: (path, body) => answer({ method: 'POST', path, body }),
+    patch: (path, body) => answer({ method: 'PATCH', path, body }),
+    del: (path, body) => answer({ method: 'DELETE', path, body }),
+  };
+  return { api, calls, writes: () => calls.filter((c) => c.method !== 'GET') };
+}
+
+function sampleTree(): TreeView {
+  return {
+    notebooks: [notebook('n1')],
+    sections: [section('s1', 'n1', 1), section('s2', 'n1', 2), section('sub', 'n1', 1, 's1')],
+    pages: [page('p1', 's1', 1), page('p2', 's1', 2), page('p3', 's1', 3), page('c1', 's1', 1, 'p2'), page('x1', 's2', 1)],
+  };
+}
+
+async function startedStore(tree = sampleTree(), handler?: (call: Call) => unknown) {
+  const fake = fakeApi(tree, handler);
+  const released: string[] = [];
+  const store = new AppStore({ api: fake.api, startLocal: async (s) => s.setPageSourceFactory((_u, id) => ({ pageId: id, destroy: () => released.push(id) }) as unknown as PageSource) });
+  await store.init();
+  return { store, ...fake, tree, released };
+}
+
+describe('AppStore', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('signs in the device user and opens the first section with topics', async () => {
+    const { store } = await startedStore();
+    expect(store.getState()).toMatchObject({
+      authReady: true,
+      bootError: null,
+      treeLoaded: true,
+      user: { id: 'yerel-d1' },
+      notebookId: 'n1',
+      sectionId: 's1',
+      activePageId: 'p1',
+      recent: ['p1'],
+    });
+  });
+
+  it('shows a failed start-up and offers a retry', async () => {
+    const store = new AppStore({
+      api: fakeApi(sampleTree()).api,
+      startLocal: async () => {
+        throw new ApiError(0, 'klasor_yok', 'Notlar klasörü açılamadı. (izin yok)');
+      },
+    });
+    await store.init();
+    expect(store.getState()).toMatchObject({ authReady: true, bootError: 'Notlar klasörü açılamadı. (izin yok)', user: null });
+  });
+
+  it('keeps at most 12 recent pages and releases the sources of the dropped ones', async () => {
+    const tree = sampleTree();
+    for (let i = 0; i < 13; i++) tree.pages.push(page(`q${i}`, 's2', i + 2));
+    const { store, released } = await startedStore(tree);
+    for (let i = 0; i < 13; i++) store.pageSourceFor('yerel-d1', `q${i}`);
+    for (let i = 0; i < 13; i++) store.openPage(`q${i}`);
+    const recent = store.getState().recent;
+    expect(recent).toHaveLength(12);
+    expect(recent[0]).toBe('q1');
+    expect(recent.at(-1)).toBe('q12');
+    expect(released).toContain('q0');
+    expect(store.getState().lastPage).toMatchObject({ q12: 'q12', s2: 'q12' });
+  });
+
+  it('follows a page deleted on another device to its parent at the next load', async () => {
+    const { store, tree } = await startedStore();
+    store.openPage('c1');
+    tree.pages = tree.pages.filter((p) => p.id !== 'c1');
+    await store.loadTree();
+    expect(store.getState().activePageId).toBe('p2');
+  });
+
+  it('sends three quick renames as one request and keeps the typed title over tree loads', async () => {
+    const { store, writes } = await startedStore();
+    store.renamePage('p1', 'B');
+    store.renamePage('p1', 'Ba');
+    store.renamePage('p1', 'Baş');
+    await store.loadTree();
+    expect(store.getState().pages.find((p) => p.id === 'p1')?.title).toBe('Baş');
+    await vi.advanceTimersByTimeAsync(450);
+    expect(writes()).toEqual([{ method: 'PATCH', path: '/api/pages/p1', body: { title: 'Baş' } }]);
+  });
+
+  it('places a page between siblings at 2.5, and puts the list back when the service refuses', async () => {
+    let refuse = false;
+    const { store, writes } = await startedStore(undefined, (call) =>
+      refuse ? new ApiError(423, 'kilitli', 'Bu bölüm kilitli; önce kilidini aç.') : call.body,
+    );
+    await store.placePage('p1', { beforeId: 'p3' });
+    expect(store.getState().pages.find((p) => p.id === 'p1')?.position).toBe(2.5);
+    expect(writes().at(-1)).toEqual({ method: 'PATCH', path: '/api/pages/p1', body: { sectionId: 's1', parentId: null, position: 2.5 } });
+    expect(store.getState().toasts).toEqual([]); // reordering is not a move
+
+    await store.placePage('p3', { sectionId: 's2' });
+    expect(store.getState().toasts.at(-1)?.text).toBe('Sayfa taşındı.');
+
+    refuse = true;
+    const before = store.getState().pages;
+    await store.placePage('p2', { sectionId: 's2' });
+    expect(store.getState().pages).toBe(before);
+    expect(store.getState().toasts.at(-1)).toMatchObject({ text: 'Bu bölüm kilitli; önce kilidini aç.', kind: 'error' });
+  });
+
+  it('answers null and says why when a page cannot be created', async () => {
+    const { store } = await startedStore(undefined, () => new ApiError(0, 'klasor_yok', 'x'));
+    expect(await store.createPage('s1')).toBeNull();
+    expect(store.getState().toasts.at(-1)?.text).toBe('Bağlantı yokken yeni sayfa açılamıyor.');
+    store.set({ sectionId: null });
+    expect(await store.createPage()).toBeNull();
+    expect(store.getState().toasts.at(-1)?.text).toBe('Önce bir bölüm aç.');
+  });
+
+  it('opens a new page with the caret in the title when it has no title', async () => {
+    const { store } = await startedStore(undefined, (call) =>
+      call.path === '/api/pages' ? page('new', 's1', 9) : { ok: true },
+    );
+    expect(await store.createPage('s1', null, '  ')).toBe('new');
+    expect(store.getState()).toMatchObject({ activePageId: 'new', pendingFocus: { pageId: 'new', target: 'title' } });
+  });
+
+  it('keeps four toasts and lets them go after 3.2 s or 6 s', async () => {
+    const { store } = await startedStore();
+    for (const text of ['1', '2', '3', '4', '5']) store.toast(text);
+    expect(store.getState().toasts.map((t) => t.text)).toEqual(['2', '3', '4', '5']);
+    store.toast('hata', 'error');
+    await vi.advanceTimersByTimeAsync(3200);
+    expect(store.getState().toasts.map((t) => t.text)).toEqual(['hata']);
+    await vi.advanceTimersByTimeAsync(2800);
+    expect(store.getState().toasts).toEqual([]);
+  });
+
+  it('moves a deleted open page to its neighbour and names what went to the trash', async () => {
+    const { store } = await startedStore(undefined, (call) =>
+      call.method === 'DELETE' ? { ok: true, deleted: ['p2', 'c1'] } : { ok: true },
+    );
+    store.openPage('c1');
+    await store.deletePage('p2');
+    expect(store.getState().activePageId).toBe('p3');
+    expect(store.getState().pages.map((p) => p.id)).not.toContain('c1');
+    expect(store.getState().toasts.at(-1)?.text).toBe('Konu çöp kutusuna taşındı.');
+  });
+
+  it('turns sections into sub-sections with the right words, and refuses one that has sub-sections', async () => {
+    const { store } = await startedStore();
+    await store.placeSection('s1', { parentId: 's2' });
+    expect(store.getState().toasts.at(-1)).toMatchObject({
+      text: 'Önce bu bölümün konularını taşı ya da sil; konuları olan bölüm konuya çevrilemez.',
+      kind: 'error',
+    });
+    await store.placeSection('sub', { parentId: null });
+    expect(store.getState().toasts.at(-1)?.text).toBe('"sub" artık ayrı bir bölüm.');
+    await store.placeSection('sub', { parentId: 's2' });
+    expect(store.getState().toasts.at(-1)?.text).toBe('"sub" artık "s2" bölümünün bir konusu.');
+  });
+
+  it('opens a quick note in the first section that is not locked shut', async () => {
+    const tree = sampleTree();
+    tree.sections[0] = section('s1', 'n1', 1, null, { lock: 'closed' });
+    const { store, writes } = await startedStore(tree, (call) =>
+      call.path === '/api/pages' ? page('q', 's2', 5) : { ok: true },
+    );
+    store.set({ sectionId: 's1' });
+    await store.quickNote();
+    expect(writes()[0]).toMatchObject({ path: '/api/pages', body: { sectionId: 's2', parentId: null } });
+    expect((writes()[0].body as { title: string }).title).toMatch(/^Hızlı not · \d{1,2} \S+ \d{2}:\d{2}$/);
+    expect(store.getState().toasts.at(-1)?.text).toBe('Bakılan bölüm kilitli olduğu için hızlı not "s2" bölümüne açıldı.');
+  });
+
+  it('answers prompt and confirm dialogs once', async () => {
+    const { store } = await startedStore();
+    const asked = store.promptDialog({ title: 'Yeni defter', label: 'Ad' });
+    expect(store.getState().dialog).toMatchObject({ type: 'prompt', confirmText: 'Tamam', initial: '' });
+    store.answerDialog('Okul');
+    store.answerDialog('again');
+    await expect(asked).resolves.toBe('Okul');
+    expect(store.getState().dialog).toBeNull();
+    const confirmed = store.confirmDialog({ title: 'Sil', message: 'Emin misin?' });
+    store.closeDialog();
+    await expect(confirmed).resolves.toBe(false);
+  });
+
+  it('notifies status changes only when something shown changed', async () => {
+    const { store } = await startedStore();
+    let notified = 0;
+    store.subscribe(() => notified++);
+    store.setStatus({ saveState: 'saving' });
+    store.setStatus({ saveState: 'saving' });
+    expect(notified).toBe(1);
+  });
+});
