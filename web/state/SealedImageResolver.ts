@@ -19,18 +19,18 @@ export class SealedImageResolver {
 
   constructor(private readonly backend: Pick<LocalNotes, 'isSealedImage' | 'imageData'>) {}
 
-  isSealed(src: string): boolean {
+  sealed(src: string): boolean {
     const id = imageIdOf(src);
     return id !== null && this.backend.isSealedImage(id);
   }
 
-  cachedUrl(src: string): string | null {
+  cached(src: string): string | null {
     const id = imageIdOf(src);
     return (id && this.urls.get(id)) || null;
   }
 
   /** An object URL for the image, or null when there is no data. */
-  objectUrl(src: string): Promise<string | null> {
+  url(src: string): Promise<string | null> {
     const id = imageIdOf(src);
     if (!id) return Promise.resolve(null);
     const cached = this.urls.get(id);
