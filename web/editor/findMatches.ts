@@ -13,15 +13,32 @@ export const FIND_LIMIT = 2000;
 /** What stands for an inline node that is not text, once per position it takes. */
 const OBJECT = '\uFFFC';
 
+// Blocks an edit did not touch stay the same objects: their texts are made once.
+const rawTexts = new WeakMap<ProseMirrorNode, string>();
+const foldedTexts = new WeakMap<ProseMirrorNode, string>();
+
 /**
  * A textblock's searchable text: its text nodes' text, and U+FFFC for each position of any other
  * inline node (image, hard break), so offsets map one to one onto positions inside the block.
  */
 export function blockFindText(block: ProseMirrorNode): string {
-  let text = '';
-  block.forEach((child) => {
-    text += child.isText ? (child.text ?? '') : OBJECT.repeat(child.nodeSize);
-  });
+  let text = rawTexts.get(block);
+  if (text === undefined) {
+    text = '';
+    block.forEach((child) => {
+      text += child.isText ? (child.text ?? '') : OBJECT.repeat(child.nodeSize);
+    });
+    rawTexts.set(block, text);
+  }
+  return text;
+}
+
+function foldedFindText(block: ProseMirrorNode): string {
+  let text = foldedTexts.get(block);
+  if (text === undefined) {
+    text = foldForFind(blockFindText(block));
+    foldedTexts.set(block, text);
+  }
   return text;
 }
 
@@ -36,8 +53,7 @@ export function findMatches(doc: ProseMirrorNode, query: string, exact: boolean,
   doc.descendants((node, pos) => {
     if (matches.length >= limit) return false;
     if (!node.isTextblock) return true;
-    const raw = blockFindText(node);
-    const text = exact ? raw : foldForFind(raw);
+    const text = exact ? blockFindText(node) : foldedFindText(node);
     for (let at = text.indexOf(needle); at !== -1 && matches.length < limit; at = text.indexOf(needle, at + needle.length)) {
       const from = pos + 1 + at;
       matches.push({ from, to: from + needle.length });

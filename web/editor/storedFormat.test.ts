@@ -4,6 +4,7 @@ import { yXmlFragmentToProsemirrorJSON } from '@tiptap/y-tiptap';
 import { afterEach, expect, test } from 'vitest';
 import * as Y from 'yjs';
 import { insertImageAt } from './insertImageAt';
+import { isRemoteChange } from './isRemoteChange';
 import { CONTENT_FIELD } from './pageEditorExtensions';
 import { mountPageEditor } from './testing/pageEditorHarness';
 
@@ -132,9 +133,13 @@ test('a page edited here reads back identically on another device, through its e
   expect(written.content!.at(-1)).toEqual({ type: 'paragraph' });
 });
 
-test('edits from both devices merge, and undo takes back only this editor’s own changes', async () => {
+test('edits from both devices merge, undo takes back only this editor’s own changes, and only merges count as remote', async () => {
   const mine = new Y.Doc();
   const editor = await open(mine);
+  const remote: boolean[] = [];
+  editor.on('transaction', ({ transaction }) => {
+    if (transaction.docChanged) remote.push(isRemoteChange(transaction));
+  });
   editor.commands.insertContent('mine');
   const theirs = otherDevice(mine);
   const other = await open(theirs);
@@ -148,4 +153,6 @@ test('edits from both devices merge, and undo takes back only this editor’s ow
   expect(editor.state.doc.textContent).toBe('theirs mine');
   Y.applyUpdate(theirs, Y.encodeStateAsUpdate(mine));
   expect(other.getJSON()).toEqual(editor.getJSON());
+  // Typing, the merge from the other device, undo, redo.
+  expect(remote).toEqual([false, true, false, false]);
 });

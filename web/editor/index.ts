@@ -1,0 +1,27 @@
+// The page editor's public interface for the state layer and the screens.
+export { activeFormat, formatPoints, NOMINAL_BLOCK_SIZE, type ActiveFormat, type BlockKind } from './activeFormat';
+export { collectHighlights, highlightsIn, type HighlightEntry } from './collectHighlights';
+export { currentEditor } from './currentEditor';
+export { clearFind, findSelectionSeed, findStatus, replaceAllMatches, replaceCurrentMatch, setFindQuery, stepFind, type FindStatus } from './findCommands';
+export { findImageBySrc, findImageIn, type FoundImage } from './findImageBySrc';
+export { findMatches, FIND_LIMIT, type FindMatch } from './findMatches';
+export { foldForFind } from './foldForFind';
+export { FONT_FAMILIES, FONT_SIZES, validFontFamily, validFontSize, type FontFamily } from './fontFamilies';
+export { DEFAULT_HIGHLIGHT, HIGHLIGHT_COLORS, highlightColorOf, type HighlightColor } from './highlightPalette';
+export { imageFilesOf } from './imageFilesOf';
+export { EMPTY_IMAGE_SOURCE, type EditDrawing } from './imageNodeView';
+export { insertImageAt, type ImageAttrs } from './insertImageAt';
+export { isRemoteChange } from './isRemoteChange';
+export { lineSizeKey, numberLineHeight } from './lineSizeDecoration';
+export { markdownFileName } from './markdownFileName';
+export { PAGE_EDITOR_CSS } from './pageEditorCss';
+export { CONTENT_FIELD, pageEditorExtensions, PLACEHOLDER_TEXT, type PageEditorHooks } from './pageEditorExtensions';
+export { PAGE_EDITOR_ATTRIBUTES, pageEditorOptions } from './pageEditorOptions';
+export { DRAWING_TOOLTIP } from './PageImage';
+export { EMPTY_FIND, findKey, findStateOf, type FindData, type FindState } from './pageSearch';
+export { pageToMarkdown, UNTITLED_PAGE, type MarkdownNode, type MarkdownSticky, type PageMarkdownInput } from './pageToMarkdown';
+export { isSealedImage, sealedImageResolver, setSealedImageResolver, type SealedImageResolver } from './sealedImages';
+export { setFont, type FontAttrs, type FontChange } from './setFont';
+export { updateOrRemoveImage } from './updateOrRemoveImage';
+export { uploadImages, type ImageUploader, type ImageUploads } from './uploadImages';
+export { wordCount } from './wordCount';
