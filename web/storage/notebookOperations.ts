@@ -18,7 +18,7 @@ function livingNotebook(records: TreeRecords, id: string) {
 }
 
 /** Adds a notebook after every notebook not in the trash. */
-export function createNotebook(tree: TreeCore, input: unknown): Promise<NotebookView> {
+export async function createNotebook(tree: TreeCore, input: unknown): Promise<NotebookView> {
   const fields = fieldsOf(input);
   const name = checkName(fields.name);
   const id = newRecordId(fields.id);
@@ -32,7 +32,7 @@ export function createNotebook(tree: TreeCore, input: unknown): Promise<Notebook
 }
 
 /** Renames or moves a notebook not in the trash. */
-export function patchNotebook(tree: TreeCore, id: string, input: unknown): Promise<NotebookView> {
+export async function patchNotebook(tree: TreeCore, id: string, input: unknown): Promise<NotebookView> {
   const fields = fieldsOf(input);
   const name = fields.name === undefined ? undefined : checkName(fields.name);
   const position = fields.position === undefined ? undefined : checkPosition(fields.position);

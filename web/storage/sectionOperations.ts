@@ -41,7 +41,7 @@ function subSectionsOf(records: TreeRecords, sectionId: string): SectionRecord[]
  * Adds a top-level section to a notebook, or a sub-section under a top-level section (there is
  * no deeper level). A new top-level section without a colour takes the palette's next one.
  */
-export function createSection(tree: TreeCore, input: unknown): Promise<SectionView> {
+export async function createSection(tree: TreeCore, input: unknown): Promise<SectionView> {
   const fields = fieldsOf(input);
   const name = checkName(fields.name);
   const id = newRecordId(fields.id);
@@ -75,7 +75,7 @@ export function createSection(tree: TreeCore, input: unknown): Promise<SectionVi
  * becomes a sub-section and takes that section's notebook) or, with a null parent, to the top
  * level of its notebook.
  */
-export function patchSection(tree: TreeCore, id: string, input: unknown): Promise<SectionView> {
+export async function patchSection(tree: TreeCore, id: string, input: unknown): Promise<SectionView> {
   const fields = fieldsOf(input);
   const name = fields.name === undefined ? undefined : checkName(fields.name);
   const position = fields.position === undefined ? undefined : checkPosition(fields.position);
