@@ -1,23 +1,15 @@
 // @vitest-environment jsdom
 import type { Editor, JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
-import { afterEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { validFontFamily, validFontSize } from './fontFamilies';
 import { lineSizeKey, numberLineHeight } from './lineSizeDecoration';
 import { setFont } from './setFont';
-import { docOf, mountPageEditor, pageDocOf, paragraph } from './testing/pageEditorHarness';
+import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
 
-let editor: Editor | null = null;
+const pages = pageEditors();
 
-afterEach(() => {
-  editor?.destroy();
-  editor = null;
-});
-
-async function pageWith(...blocks: JSONContent[]): Promise<Editor> {
-  editor = await mountPageEditor(pageDocOf(docOf(...blocks)));
-  return editor;
-}
+const pageWith = (...blocks: JSONContent[]) => pages.open(docOf(...blocks));
 
 const sized = (text: string, attrs: { family?: string | null; size?: number | null }): JSONContent => ({
   type: 'text',

@@ -9,22 +9,15 @@ import { EMPTY_IMAGE_SOURCE } from './imageNodeView';
 import { insertImageAt } from './insertImageAt';
 import { DRAWING_TOOLTIP } from './PageImage';
 import { setSealedImageResolver } from './sealedImages';
-import { docOf, mountPageEditor, pageDocOf, paragraph } from './testing/pageEditorHarness';
+import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
 import { FakeSealedImages } from './testing/fakeSealedImages';
 import { updateOrRemoveImage } from './updateOrRemoveImage';
 
-let editor: Editor | null = null;
+const pages = pageEditors();
 
-afterEach(() => {
-  editor?.destroy();
-  editor = null;
-  setSealedImageResolver(null);
-});
+afterEach(() => setSealedImageResolver(null));
 
-async function pageWith(blocks: JSONContent[], onEditDrawing: ((src: string) => void) | null = null): Promise<Editor> {
-  editor = await mountPageEditor(pageDocOf(docOf(...blocks)), { onEditDrawing });
-  return editor;
-}
+const pageWith = (blocks: JSONContent[], onEditDrawing: ((src: string) => void) | null = null) => pages.open(docOf(...blocks), { onEditDrawing });
 
 const image = (attrs: Record<string, unknown>): JSONContent => ({ type: 'image', attrs });
 const blocksOf = (page: Editor) => page.getJSON().content as JSONContent[];
@@ -207,10 +200,7 @@ describe('pasted and dropped images', () => {
     return { hooks: { upload, onError }, calls, onError, next };
   }
 
-  async function mountWithUploads(blocks: JSONContent[], hooks: ReturnType<typeof uploads>['hooks']): Promise<Editor> {
-    editor = await mountPageEditor(pageDocOf(docOf(...blocks)), { onEditDrawing: null, uploads: hooks });
-    return editor;
-  }
+  const mountWithUploads = (blocks: JSONContent[], hooks: ReturnType<typeof uploads>['hooks']) => pages.open(docOf(...blocks), { onEditDrawing: null, uploads: hooks });
 
   function paste(page: Editor, files: File[], plain: string): void {
     const event = new Event('paste', { bubbles: true, cancelable: true });
@@ -281,7 +271,6 @@ describe('pasted and dropped images', () => {
     paste(page, [png('1.png'), png('2.png')], '');
     await vi.waitFor(() => expect(up.calls).toHaveLength(1));
     page.destroy();
-    editor = null;
     await up.next('/api/files/late');
     expect(up.calls).toHaveLength(0);
     expect(up.onError).not.toHaveBeenCalled();

@@ -1,15 +1,10 @@
 // @vitest-environment jsdom
-import type { Editor, JSONContent } from '@tiptap/core';
-import { afterEach, expect, test } from 'vitest';
+import type { JSONContent } from '@tiptap/core';
+import { expect, test } from 'vitest';
 import { activeFormat, formatPoints, NOMINAL_BLOCK_SIZE } from './activeFormat';
-import { docOf, mountPageEditor, pageDocOf, paragraph } from './testing/pageEditorHarness';
+import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
 
-let editor: Editor | null = null;
-
-afterEach(() => {
-  editor?.destroy();
-  editor = null;
-});
+const pages = pageEditors();
 
 test.each<{ name: string; block: JSONContent; expected: Partial<ReturnType<typeof activeFormat>> }>([
   { name: 'plain paragraph', block: paragraph('x'), expected: { block: 'paragraph', bold: false, highlight: null, fontFamily: null, fontSize: null, table: false } },
@@ -23,7 +18,7 @@ test.each<{ name: string; block: JSONContent; expected: Partial<ReturnType<typeo
   { name: 'task list', block: { type: 'taskList', content: [{ type: 'taskItem', content: [paragraph('x')] }] }, expected: { taskList: true, bulletList: false } },
   { name: 'code block', block: { type: 'codeBlock', content: [{ type: 'text', text: 'x' }] }, expected: { codeBlock: true } },
 ])('$name', async ({ block, expected }) => {
-  editor = await mountPageEditor(pageDocOf(docOf(block)));
+  const editor = await pages.open(docOf(block));
   editor.commands.setTextSelection(2);
   editor.commands.focus(null, { scrollIntoView: false });
   expect(activeFormat(editor)).toMatchObject(expected);

@@ -1,16 +1,11 @@
 // @vitest-environment jsdom
-import { getSchema, type Editor } from '@tiptap/core';
-import { afterEach, describe, expect, test } from 'vitest';
+import { getSchema } from '@tiptap/core';
+import { describe, expect, test } from 'vitest';
 import * as Y from 'yjs';
 import { pageEditorExtensions, PLACEHOLDER_TEXT } from './pageEditorExtensions';
-import { docOf, mountPageEditor, pageDocOf, paragraph } from './testing/pageEditorHarness';
+import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
 
-let editor: Editor | null = null;
-
-afterEach(() => {
-  editor?.destroy();
-  editor = null;
-});
+const pages = pageEditors();
 
 const schema = getSchema(pageEditorExtensions(new Y.Doc(), { onEditDrawing: null }));
 const defaults = (spec: { attrs?: Record<string, { default?: unknown }> }) => Object.fromEntries(Object.entries(spec.attrs ?? {}).map(([name, attr]) => [name, attr.default]));
@@ -77,14 +72,14 @@ describe('stored schema', () => {
 
 describe('page editor', () => {
   test('the editable element is labelled and does not spell-check', async () => {
-    editor = await mountPageEditor();
+    const editor = await pages.open(docOf(paragraph()));
     expect(editor.view.dom.getAttribute('aria-label')).toBe('Sayfa içeriği');
     expect(editor.view.dom.getAttribute('spellcheck')).toBe('false');
   });
 
   test('the placeholder shows in the first paragraph of an empty page only', async () => {
-    editor = await mountPageEditor();
-    const first = () => editor!.view.dom.querySelector('p');
+    const editor = await pages.open(docOf(paragraph()));
+    const first = () => editor.view.dom.querySelector('p');
     expect(first()?.getAttribute('data-placeholder')).toBe(PLACEHOLDER_TEXT);
     editor.commands.setContent(docOf(paragraph('text'), paragraph()));
     editor.commands.setTextSelection(editor.state.doc.content.size - 1);
@@ -93,7 +88,7 @@ describe('page editor', () => {
   });
 
   test('headings above 3, a level-4 command and HTML h4 do not make level-4 headings', async () => {
-    editor = await mountPageEditor();
+    const editor = await pages.open(docOf(paragraph()));
     expect(editor.commands.setHeading({ level: 4 as 1 })).toBe(false);
     editor.commands.setContent('<h3>three</h3><h4>four</h4>');
     expect(editor.getJSON().content?.map((node) => [node.type, node.attrs?.level])).toEqual([
@@ -103,18 +98,18 @@ describe('page editor', () => {
   });
 
   test('typed addresses become https links', async () => {
-    editor = await mountPageEditor(pageDocOf(docOf(paragraph('see '))));
+    const editor = await pages.open(docOf(paragraph('see ')));
     editor.view.dispatch(editor.state.tr.insertText('ornek.com.tr ', 5));
     const link = editor.state.doc.firstChild!.child(1).marks.find((mark) => mark.type.name === 'link');
     expect(link?.attrs.href).toBe('https://ornek.com.tr');
   });
 
   test('Ctrl+Shift+H highlights in yellow and Ctrl+Z undoes through the document binding', async () => {
-    editor = await mountPageEditor(pageDocOf(docOf(paragraph('mark me'))));
+    const editor = await pages.open(docOf(paragraph('mark me')));
     editor.commands.setTextSelection({ from: 1, to: 5 });
     // keyCode as browsers send it: the keymap falls back to it for shifted letters.
     const press = (key: string, shiftKey: boolean) =>
-      editor!.view.dom.dispatchEvent(new KeyboardEvent('keydown', { key, keyCode: key.toUpperCase().charCodeAt(0), ctrlKey: true, shiftKey, bubbles: true, cancelable: true }));
+      editor.view.dom.dispatchEvent(new KeyboardEvent('keydown', { key, keyCode: key.toUpperCase().charCodeAt(0), ctrlKey: true, shiftKey, bubbles: true, cancelable: true }));
     press('H', true);
     expect(editor.state.doc.firstChild!.firstChild!.marks.map((mark) => [mark.type.name, mark.attrs.color])).toEqual([['highlight', 'yellow']]);
     press('z', false);
@@ -124,8 +119,7 @@ describe('page editor', () => {
   });
 
   test('a task check box is labelled with its item’s own text', async () => {
-    editor = await mountPageEditor(
-      pageDocOf(
+    const editor = await pages.open(
         docOf({
           type: 'taskList',
           content: [
@@ -133,7 +127,6 @@ describe('page editor', () => {
             { type: 'taskItem', content: [paragraph()] },
           ],
         }),
-      ),
     );
     const labels = [...editor.view.dom.querySelectorAll('input[type="checkbox"]')].map((box) => box.getAttribute('aria-label'));
     expect(labels).toEqual(['Yapıldı olarak işaretle: süt al', 'Yapıldı olarak işaretle: yarım litre', 'Yapıldı olarak işaretle: boş madde']);
@@ -141,7 +134,7 @@ describe('page editor', () => {
   });
 
   test('the page always ends with a paragraph', async () => {
-    editor = await mountPageEditor(pageDocOf(docOf(paragraph('x'))));
+    const editor = await pages.open(docOf(paragraph('x')));
     editor.commands.setTextSelection(editor.state.doc.content.size - 1);
     editor.commands.insertTable({ rows: 3, cols: 3, withHeaderRow: true });
     expect(editor.state.doc.lastChild?.type.name).toBe('paragraph');

@@ -1,23 +1,15 @@
 // @vitest-environment jsdom
 import type { Editor, JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
-import { afterEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { clearFind, findSelectionSeed, findStatus, replaceAllMatches, replaceCurrentMatch, setFindQuery, stepFind } from './findCommands';
 import { foldForFind } from './foldForFind';
 import { EMPTY_FIND, findStateOf } from './pageSearch';
-import { docOf, mountPageEditor, pageDocOf, paragraph } from './testing/pageEditorHarness';
+import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
 
-let editor: Editor | null = null;
+const pages = pageEditors();
 
-afterEach(() => {
-  editor?.destroy();
-  editor = null;
-});
-
-async function pageWith(...blocks: JSONContent[]): Promise<Editor> {
-  editor = await mountPageEditor(pageDocOf(docOf(...blocks)));
-  return editor;
-}
+const pageWith = (...blocks: JSONContent[]) => pages.open(docOf(...blocks));
 
 const hitTexts = (page: Editor) => findStateOf(page.state).matches.map((match) => page.state.doc.textBetween(match.from, match.to));
 

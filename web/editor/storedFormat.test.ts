@@ -1,24 +1,15 @@
 // @vitest-environment jsdom
 import type { Editor } from '@tiptap/core';
 import { yXmlFragmentToProsemirrorJSON } from '@tiptap/y-tiptap';
-import { afterEach, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import * as Y from 'yjs';
 import { insertImageAt } from './insertImageAt';
 import { isRemoteChange } from './isRemoteChange';
 import { CONTENT_FIELD } from './pageEditorExtensions';
-import { mountPageEditor } from './testing/pageEditorHarness';
+import { pageEditors } from './testing/pageEditorHarness';
 
-const editors: Editor[] = [];
-
-afterEach(() => {
-  for (const editor of editors.splice(0)) editor.destroy();
-});
-
-async function open(doc: Y.Doc): Promise<Editor> {
-  const editor = await mountPageEditor(doc);
-  editors.push(editor);
-  return editor;
-}
+const pages = pageEditors();
+const open = (doc: Y.Doc) => pages.open(doc);
 
 /** What a device writes to its file and another device merges: the whole state as one update. */
 function otherDevice(doc: Y.Doc): Y.Doc {

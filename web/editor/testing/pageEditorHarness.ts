@@ -1,5 +1,6 @@
 import { Editor, getSchema, type JSONContent } from '@tiptap/core';
 import { prosemirrorJSONToYXmlFragment } from '@tiptap/y-tiptap';
+import { afterEach } from 'vitest';
 import * as Y from 'yjs';
 import { pageEditorOptions } from '../pageEditorOptions';
 import { CONTENT_FIELD, pageEditorExtensions, type PageEditorHooks } from '../pageEditorExtensions';
@@ -42,4 +43,22 @@ export function pageDocOf(content: JSONContent): Y.Doc {
   const schema = getSchema(pageEditorExtensions(new Y.Doc(), { onEditDrawing: null }));
   prosemirrorJSONToYXmlFragment(schema, content, doc.getXmlFragment(CONTENT_FIELD));
   return doc;
+}
+
+/**
+ * Page editors for the tests of one file, destroyed after each test: `open(content)` mounts an
+ * editor over a page stored with that content (or over the given page document).
+ */
+export function pageEditors(): { open(content: JSONContent | Y.Doc, hooks?: PageEditorHooks): Promise<Editor> } {
+  const opened: Editor[] = [];
+  afterEach(() => {
+    for (const editor of opened.splice(0)) if (!editor.isDestroyed) editor.destroy();
+  });
+  return {
+    async open(content, hooks) {
+      const editor = await mountPageEditor(content instanceof Y.Doc ? content : pageDocOf(content), hooks);
+      opened.push(editor);
+      return editor;
+    },
+  };
 }
