@@ -1,4 +1,4 @@
-import type { Editor } from '@tiptap/core';
+import type { Editor, EditorEvents } from '@tiptap/core';
 import { insertImageAt } from './insertImageAt';
 
 /** Stores one image for the open page and answers its URL (`/api/files/<id>`). */
@@ -18,8 +18,8 @@ export interface ImageUploads {
  */
 export async function uploadImages(editor: Editor, files: readonly File[], uploads: ImageUploads, position?: number): Promise<void> {
   let at = position;
-  const follow = ({ transaction }: { transaction: { mapping: { map(pos: number, assoc?: number): number } } }) => {
-    if (at !== undefined) at = transaction.mapping.map(at, 1);
+  const follow = ({ transaction, appendedTransactions }: EditorEvents['transaction']) => {
+    for (const tr of [transaction, ...appendedTransactions]) if (at !== undefined) at = tr.mapping.map(at, 1);
   };
   editor.on('transaction', follow);
   try {
