@@ -1,0 +1,106 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { api } from './ApiClient';
+import { ApiError } from './ApiError';
+import { errorText } from './errorText';
+import { getBackend, resetBackend, setBackendFactory } from './getBackend';
+import { LocalBackend } from './LocalBackend';
+import type { ShellInvoke } from './shellInvoke';
+import { startLocalService } from './startLocalService';
+import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
+
+const PNG = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 9);
+const global = globalThis as { __kavrakInvoke?: ShellInvoke };
+let storage: MemoryFolderStorage;
+let built: LocalBackend[];
+
+beforeEach(() => {
+  storage = new MemoryFolderStorage('d1');
+  built = [];
+  global.__kavrakInvoke = async () => {
+    throw 'the shell is not reached in these tests';
+  };
+  // The service's own storage here is memory; the module still decides when it is built.
+  setBackendFactory((_shellStorage, options) => {
+    const backend = new LocalBackend(storage, { ...options, pollMs: 0 });
+    built.push(backend);
+    return backend;
+  });
+});
+afterEach(() => {
+  resetBackend();
+  delete global.__kavrakInvoke;
+});
+
+describe('ApiClient', () => {
+  it('sends every request to the local router and answers its result', async () => {
+    const handle = vi.spyOn(LocalBackend.prototype, 'handle');
+    const tree = await api.get<{ notebooks: { id: string }[] }>('/api/tree');
+    const notebook = await api.post<{ id: string }>('/api/notebooks', { name: 'İkinci' });
+    await api.patch(`/api/notebooks/${notebook.id}`, { name: 'İki' });
+    await api.del(`/api/notebooks/${notebook.id}`, { password: 'x' });
+    await expect(api.post('/api/auth/logout')).resolves.toEqual({ ok: true });
+    expect(handle.mock.calls).toEqual([
+      ['GET', '/api/tree', undefined, undefined],
+      ['POST', '/api/notebooks', { name: 'İkinci' }, undefined],
+      ['PATCH', `/api/notebooks/${notebook.id}`, { name: 'İki' }, undefined],
+      ['DELETE', `/api/notebooks/${notebook.id}`, { password: 'x' }, undefined],
+      ['POST', '/api/auth/logout', {}, undefined],
+    ]);
+    expect(tree.notebooks).toHaveLength(1);
+    expect(built).toHaveLength(1);
+    handle.mockRestore();
+  });
+
+  it('passes failures through unchanged: data failures as ApiErrors, others as they are', async () => {
+    const refused = await api.post('/api/notebooks').catch((error: unknown) => error);
+    expect(refused).toBeInstanceOf(ApiError);
+    expect(refused).toMatchObject({ status: 400, code: 'gecersiz_istek' });
+    await getBackend().ready;
+    storage.failures.write = 'Disk dolu';
+    await expect(api.post('/api/notebooks', { name: 'X' })).rejects.toEqual(new Error('Disk dolu'));
+  });
+
+  it('uploads an image under its own name, or "resim.png" when it has none, for the page given', async () => {
+    const handle = vi.spyOn(LocalBackend.prototype, 'handle');
+    const page = 'aaaaaaaa-0000-4000-8000-000000000001';
+    const pasted = await api.uploadImage(new Blob([PNG], { type: 'image/png' }), page);
+    await api.uploadImage(new File([PNG], 'ekran.png'));
+    const [[method, path, body, form], [, plainPath, , named]] = handle.mock.calls as [string, string, unknown, FormData][];
+    expect([method, path, body]).toEqual(['POST', `/api/files?pageId=${encodeURIComponent(page)}`, undefined]);
+    expect((form.get('file') as File).name).toBe('resim.png');
+    expect([plainPath, (named.get('file') as File).name]).toEqual(['/api/files', 'ekran.png']);
+    expect(pasted.url).toBe(`/api/files/${pasted.id}`);
+    expect(await api.fileBytes(pasted.id)).toEqual(PNG);
+    expect(await api.fileBytes('aaaaaaaa-0000-4000-8000-000000000002')).toBeNull();
+    handle.mockRestore();
+  });
+});
+
+describe('errorText', () => {
+  it.each([
+    [new ApiError(423, 'kilitli', 'Bu bölüm kilitli; önce kilidini aç.'), 'Bu bölüm kilitli; önce kilidini aç.'],
+    [new Error('Disk dolu'), 'Beklenmeyen bir hata oldu.'],
+    ['metin', 'Beklenmeyen bir hata oldu.'],
+    [null, 'Beklenmeyen bir hata oldu.'],
+  ])('%s → %s', (error, text) => {
+    expect(errorText(error)).toBe(text);
+  });
+});
+
+describe('startLocalService', () => {
+  it('does nothing outside the shell', async () => {
+    delete global.__kavrakInvoke;
+    expect(await startLocalService()).toBeNull();
+    expect(built).toEqual([]);
+  });
+
+  it('answers the started service, and forgets one whose start-up failed so a retry builds anew', async () => {
+    storage.failures.info = 'Klasör açılamadı';
+    await expect(startLocalService()).rejects.toThrow('Klasör açılamadı');
+    delete storage.failures.info;
+    const backend = await startLocalService();
+    expect(built).toHaveLength(2);
+    expect(backend).toBe(built[1]);
+    expect(storage.paths()).toContain('kavrak.json');
+  });
+});
