@@ -1,6 +1,13 @@
 import type { ComponentType } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import type { Dialog } from '../../state/types';
+import { AboutDialog } from './AboutDialog';
+import { FolderDialog } from './FolderDialog';
+import { HistoryDialog } from './HistoryDialog';
+import { MoveDialog } from './MoveDialog';
+import { MoveSectionDialog } from './MoveSectionDialog';
+import { SearchDialog } from './SearchDialog';
+import { TrashDialog } from './TrashDialog';
 
 /** What the dialog host hands every feature dialog: the store and the open dialog's value. */
 export interface FeatureDialogProps {
@@ -10,7 +17,14 @@ export interface FeatureDialogProps {
 
 /**
  * The feature dialogs by the `type` of the store's `dialog` value. The dialog host renders the
- * entry for the open dialog; types not listed here are the host's own (prompt, confirm) or not
- * built yet.
+ * entry for the open dialog; `history` and `move` carry `pageId`, `moveSection` carries `sectionId`.
  */
-export const dialogRegistry: Record<string, ComponentType<FeatureDialogProps>> = {};
+export const dialogRegistry: Record<string, ComponentType<FeatureDialogProps>> = {
+  search: SearchDialog,
+  trash: TrashDialog,
+  history: HistoryDialog,
+  move: MoveDialog,
+  moveSection: MoveSectionDialog,
+  folder: FolderDialog,
+  about: AboutDialog,
+};
