@@ -58,8 +58,8 @@ async function confirmSwitch(store: AppStore, commands: FolderCommands, choice: 
  * Where the notes live on this device, with the counts, and the commands to show the folder and to
  * move the notes to another one.
  */
-export function FolderDialog({ store, commands: given }: FeatureDialogProps & { commands?: FolderCommands }) {
-  const commands = useMemo(() => given ?? shellFolderCommands(store), [given, store]);
+export function FolderDialog({ store }: FeatureDialogProps) {
+  const commands = useMemo(() => shellFolderCommands(store), [store]);
   const [loaded] = useLoaded(() => api.get<LocalInfo>('/api/local'));
   const [line, setLine] = useState<{ text: string; alert: boolean } | null>(null);
   const [busy, setBusy] = useState(false);

@@ -89,3 +89,9 @@ export async function keyDown(element: HTMLElement, key: string): Promise<void> 
 export function dialogText(): string {
   return (document.querySelector('[role="dialog"]')?.textContent ?? '').replace(/\s+/g, ' ').trim();
 }
+
+/** Answers the open prompt or confirmation as the user would, and lets the flow behind it run. */
+export async function answer(store: AppStore, value: unknown): Promise<void> {
+  await act(async () => store.answerDialog(value));
+  await settle();
+}
