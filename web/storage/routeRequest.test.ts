@@ -55,7 +55,7 @@ describe('every row of the table answers', () => {
     expect(((await ask('GET', '/api/trash')).pages as { id: string }[]).map((row) => row.id)).toEqual([created.id, child.id]);
     expect(await ask('POST', `/api/pages/${created.id}/restore`)).toEqual({ ok: true });
     await ask('DELETE', `/api/pages/${child.id}`);
-    await writeParagraph(backend, child.id, 'silinecek');
+    await writeParagraph(backend, child.id as string, 'silinecek');
     expect(await ask('DELETE', `/api/pages/${child.id}?permanent=1`)).toEqual({ ok: true });
     expect(backend.tree.purgedIds()).toEqual([child.id]);
     expect(storage.paths(`sayfalar/${child.id}`)).toEqual([]);
