@@ -1,0 +1,106 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type { AppStore } from '../../state/AppStore';
+import type { PageRow } from '../../state/types';
+import { useAppSelector } from '../../state/useAppState';
+import { displayTitle } from '../displayTitle';
+import { installEditorStyle } from './editorStyle';
+import { FindBar } from './FindBar';
+import { PageHead } from './PageHead';
+import { downloadMarkdown, printInLightTheme } from './pageExport';
+import { placeNewSticky } from './stickyPlacement';
+import { Toolbar } from './Toolbar';
+import { cannotOpen, usePageSource } from './usePageSource';
+import { usePageEditor } from './usePageEditor';
+import { usePageStatus } from './usePageStatus';
+import './PageView.css';
+
+installEditorStyle();
+
+/**
+ * The open page: toolbar, find bar, and the canvas with the page head and the editor. Lives as
+ * long as the open page stays the same (the caller keys it by page id).
+ */
+export function PageView({ store, page, userId }: { store: AppStore; page: PageRow; userId: string }) {
+  const { source, snapshot } = usePageSource(store, userId, page.id);
+  const [host, setHost] = useState<HTMLDivElement | null>(null);
+  const [localEdit, setLocalEdit] = useState<number | null>(null);
+  const onLocalEdit = useCallback(() => setLocalEdit(Date.now()), []);
+  const { editor, version } = usePageEditor(store, source, snapshot.ready, host, onLocalEdit);
+  const find = useAppSelector(store, (s) => s.find);
+  const lineNumbers = useAppSelector(store, (s) => s.lineNumbers);
+  const pendingFocus = useAppSelector(store, (s) => s.pendingFocus);
+  const titleRef = useRef<HTMLInputElement>(null);
+  const canvasRef = useRef<HTMLDivElement>(null);
+  const columnRef = useRef<HTMLDivElement>(null);
+  const failed = cannotOpen(source, snapshot);
+
+  usePageStatus(store, snapshot.saveState);
+
+  // Where a new page wants the caret, once it can take it.
+  useEffect(() => {
+    if (!editor || pendingFocus?.pageId !== page.id) return;
+    store.clearPendingFocus();
+    if (pendingFocus.target === 'title') {
+      titleRef.current?.focus();
+      titleRef.current?.select();
+    } else {
+      editor.commands.focus('end');
+    }
+  }, [editor, pendingFocus, page.id, store]);
+
+  const noteCount = snapshot.stickies.filter((s) => s.kind === 'note').length;
+  useEffect(() => {
+    if (snapshot.ready) store.setStickyCount(page.id, noteCount);
+  }, [snapshot.ready, noteCount, page.id, store]);
+
+  const actions = {
+    addSticky(kind: 'note' | 'text') {
+      const canvas = canvasRef.current;
+      const column = columnRef.current;
+      if (!source || !canvas || !column) return;
+      source.addSticky(
+        placeNewSticky(
+          kind,
+          {
+            columnLeft: column.offsetLeft,
+            columnWidth: column.offsetWidth,
+            innerWidth: canvas.clientWidth,
+            scrollTop: canvas.scrollTop,
+            visibleHeight: canvas.clientHeight,
+          },
+          source.getSnapshot().stickies,
+        ),
+      );
+    },
+    downloadMarkdown() {
+      if (editor) void downloadMarkdown(store, editor, displayTitle(page.title), snapshot.stickies);
+    },
+    print() {
+      printInLightTheme();
+    },
+  };
+
+  return (
+    <section className="page-view">
+      <Toolbar store={store} pageId={page.id} editor={editor} version={version} actions={actions} />
+      {find && editor && source && snapshot.ready && (
+        <FindBar store={store} editor={editor} source={source} stickies={snapshot.stickies} find={find} version={version} />
+      )}
+      <div ref={canvasRef} className={lineNumbers ? 'page-canvas numbered' : 'page-canvas'}>
+        <div ref={columnRef} className="doc-column">
+          <PageHead ref={titleRef} store={store} page={page} editor={editor} localEdit={localEdit} />
+          {failed ? (
+            <div className="page-failed" role="alert">
+              Bu sayfa açılamıyor
+            </div>
+          ) : !snapshot.ready ? (
+            <div className="page-loading" role="status">
+              Sayfa yükleniyor…
+            </div>
+          ) : null}
+          <div ref={setHost} className="editor-host" hidden={!snapshot.ready || failed} />
+        </div>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,59 @@
+import { Editor } from '@tiptap/core';
+import { useEffect, useRef, useState } from 'react';
+import type { AppStore } from '../../state/AppStore';
+import type { PageSource } from '../../state/PageSource';
+import { api } from '../../storage/ApiClient';
+import { errorText } from '../../storage/errorText';
+import { currentEditor, isRemoteChange, pageEditorOptions, wordCount } from '../../editor';
+
+/**
+ * The page's editor, made once the source has loaded and mounted into `host`; destroyed with the
+ * view. It is registered as the current editor, reports its word count to the store after every
+ * change, and calls `onLocalEdit` for every change the user made here (not for merged ones).
+ * `version` grows on every transaction so that the toolbar can follow the selection.
+ */
+export function usePageEditor(
+  store: AppStore,
+  source: PageSource | null,
+  ready: boolean,
+  host: HTMLElement | null,
+  onLocalEdit: () => void,
+) {
+  const [editor, setEditor] = useState<Editor | null>(null);
+  const [version, setVersion] = useState(0);
+  const localEdit = useRef(onLocalEdit);
+  localEdit.current = onLocalEdit;
+
+  useEffect(() => {
+    if (!source || !ready || !host) return;
+    const pageId = source.pageId;
+    const made = new Editor({
+      element: host,
+      ...pageEditorOptions(source.doc, {
+        onEditDrawing: (src) => store.openDialog({ type: 'drawing', pageId, src }),
+        uploads: {
+          upload: (file) => api.uploadImage(file, pageId),
+          onError: (error) => store.toast(errorText(error), 'error'),
+        },
+      }),
+    });
+    const unregister = currentEditor.register(made);
+    const onTransaction = ({ transaction }: { transaction: Parameters<typeof isRemoteChange>[0] }) => {
+      setVersion((v) => v + 1);
+      if (!transaction.docChanged) return;
+      store.setStatus({ words: wordCount(made.state.doc) });
+      if (!isRemoteChange(transaction)) localEdit.current();
+    };
+    made.on('transaction', onTransaction);
+    store.setStatus({ words: wordCount(made.state.doc) });
+    setEditor(made);
+    return () => {
+      made.off('transaction', onTransaction);
+      unregister();
+      made.destroy();
+      setEditor(null);
+    };
+  }, [store, source, ready, host]);
+
+  return { editor, version };
+}

@@ -1,0 +1,81 @@
+import type { DragEvent } from 'react';
+import type { AppStore } from '../../state/AppStore';
+import type { SectionRow } from '../../state/types';
+import { draggedItem, startDrag } from '../dnd/dragItem';
+import { dropClass } from '../dnd/dropClass';
+import { sectionTabDrop } from '../dnd/dropRules';
+import { useDropTarget } from '../dnd/useDropTarget';
+import { verticalZone } from '../dnd/zones';
+import { Icon } from '../Icon';
+import { useOpenMenu } from '../menu/MenuHost';
+import { sectionMenu } from '../menus/sectionMenu';
+import { sectionColor } from '../sectionColors';
+
+/** The tooltip of a section tab. */
+export function sectionTabTooltip(section: Pick<SectionRow, 'name' | 'lock'>): string {
+  const lock = section.lock === 'closed' ? ' · kilitli' : section.lock === 'open' ? ' · şifreli, kilidi açık' : '';
+  return `${section.name}${lock} (sağ tık: seçenekler, sürükle: sırala)`;
+}
+
+/** One tab of the rail: selects its section, opens its menu, drags and takes drops. */
+export function SectionTab({
+  store,
+  section,
+  current,
+  tabs,
+  onPageOver,
+  onPageLeave,
+  onDropped,
+}: {
+  store: AppStore;
+  section: SectionRow;
+  current: boolean;
+  tabs: readonly string[];
+  onPageOver: (element: HTMLElement) => void;
+  onPageLeave: () => void;
+  onDropped: () => void;
+}) {
+  const openMenu = useOpenMenu();
+  const { mark, handlers } = useDropTarget(
+    store,
+    (item, event) => {
+      const rect = event.currentTarget.getBoundingClientRect();
+      return sectionTabDrop(item, section.id, verticalZone(event.clientY, rect.top, rect.height, 0.5), tabs);
+    },
+    onDropped,
+  );
+  const color = sectionColor(section.color);
+  return (
+    <button
+      type="button"
+      className={'section-tab' + (current ? ' current' : '') + dropClass(mark)}
+      aria-current={current ? 'true' : undefined}
+      title={sectionTabTooltip(section)}
+      style={{ ['--tab-color' as string]: color }}
+      draggable
+      onDragStart={(event) => startDrag(event, { kind: 'section', id: section.id })}
+      onClick={() => store.selectSection(section.id)}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        openMenu({
+          entries: sectionMenu(store, section),
+          anchor: { kind: 'point', x: event.clientX, y: event.clientY, returnFocus: event.currentTarget },
+        });
+      }}
+      onDragOver={(event: DragEvent<HTMLButtonElement>) => {
+        handlers.onDragOver(event);
+        if (draggedItem(event)?.kind === 'page') onPageOver(event.currentTarget);
+      }}
+      onDragLeave={(event) => {
+        handlers.onDragLeave(event);
+        const to = event.relatedTarget as Node | null;
+        if (!to || !event.currentTarget.contains(to)) onPageLeave();
+      }}
+      onDrop={handlers.onDrop}
+    >
+      <span className="section-tab-color" aria-hidden="true" />
+      {section.lock && <Icon name={section.lock === 'closed' ? 'lock' : 'unlock'} size={13} />}
+      <span className="section-tab-name">{section.name}</span>
+    </button>
+  );
+}
