@@ -3,7 +3,7 @@ import type { Dialog } from '../../state/types';
 import { useAppSelector } from '../../state/useAppState';
 import { api } from '../../storage/ApiClient';
 import { DialogFrame } from '../dialog/DialogFrame';
-import { displayTitle } from './displayTitle';
+import { displayTitle } from '../displayTitle';
 import { failureText } from './failureText';
 import type { FeatureDialogProps } from './registry';
 import { reopenDialog } from './reopenDialog';

@@ -2,8 +2,9 @@ import { subSections, topSections } from '../../state/treeHelpers';
 import type { PageRow, SectionRow } from '../../state/types';
 import { useAppState } from '../../state/useAppState';
 import { DialogFrame } from '../dialog/DialogFrame';
-import { displayTitle } from './displayTitle';
-import { FolderIcon } from './FolderIcon';
+import { Icon } from '../Icon';
+import { sectionColor } from '../sectionColors';
+import { displayTitle } from '../displayTitle';
 import type { FeatureDialogProps } from './registry';
 import { SectionDot } from './SectionDot';
 import './dialogs.css';
@@ -66,7 +67,7 @@ export function MoveDialog({ store, dialog }: FeatureDialogProps) {
               disabled={target.disabled}
               onClick={() => choose(target.section.id)}
             >
-              {target.sub ? <FolderIcon color={parentColor(state.sections, target.section)} /> : <SectionDot color={target.section.color} />}
+              {target.sub ? <Icon name="folder" color={sectionColor(parentColor(state.sections, target.section))} /> : <SectionDot color={target.section.color} />}
               <span className="choice-name">{target.section.name}</span>
               {target.note && <span className="choice-note">{target.note}</span>}
             </button>

@@ -5,7 +5,7 @@ import type { PageRow, SectionRow } from '../../state/types';
 import { useAppSelector } from '../../state/useAppState';
 import { api } from '../../storage/ApiClient';
 import { DialogFrame } from '../dialog/DialogFrame';
-import { displayTitle } from './displayTitle';
+import { displayTitle } from '../displayTitle';
 import type { FeatureDialogProps } from './registry';
 import { SectionDot } from './SectionDot';
 import './dialogs.css';
@@ -127,7 +127,7 @@ export function SearchDialog({ store }: FeatureDialogProps) {
       <div className="search-field-row">
         <input
           className="field search-field"
-          type="search"
+          type="text"
           role="combobox"
           aria-label={LABEL}
           placeholder={LABEL}

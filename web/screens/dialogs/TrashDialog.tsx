@@ -2,7 +2,8 @@ import { useState } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import { api } from '../../storage/ApiClient';
 import { DialogFrame } from '../dialog/DialogFrame';
-import { displayTitle } from './displayTitle';
+import { Icon } from '../Icon';
+import { displayTitle } from '../displayTitle';
 import { failureText } from './failureText';
 import type { FeatureDialogProps } from './registry';
 import { reopenDialog } from './reopenDialog';
@@ -137,7 +138,7 @@ export function TrashDialog({ store }: FeatureDialogProps) {
                   disabled={busy}
                   onClick={() => void deleteForGood(store, page)}
                 >
-                  <TrashIcon />
+                  <Icon name="trash" />
                 </button>
               </li>
             );
@@ -148,10 +149,3 @@ export function TrashDialog({ store }: FeatureDialogProps) {
   );
 }
 
-function TrashIcon() {
-  return (
-    <svg width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
-      <path d="M3 6h18M8 6V4h8v2M19 6l-1 14H6L5 6M10 11v6M14 11v6" />
-    </svg>
-  );
-}
