@@ -7,6 +7,7 @@ import './fonts.css';
 import './theme.css';
 import './dialog/controls.css';
 import './App.css';
+import './print.css';
 
 /**
  * The application's root: the start-up screens while the store starts (splash, failure with
