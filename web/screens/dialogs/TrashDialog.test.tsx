@@ -67,11 +67,15 @@ describe('TrashDialog', () => {
     });
     const store = await openTrash();
     fake.calls.length = 0;
-    await click(byText('Geri al', 'button', document.querySelectorAll('.dialog-row')[0]));
+    const button = byText('Geri al', 'button', document.querySelectorAll('.dialog-row')[0]);
+    button.focus();
+    await click(button);
     await settle();
     expect(fake.calls.map((c) => `${c.method} ${c.path}`)).toEqual(['POST /api/pages/p1/restore', 'GET /api/tree', 'GET /api/trash']);
     expect(titles()).toEqual(['Tatil']);
     expect(toasts(store)).toEqual([{ text: 'Sayfa geri alındı.', kind: 'info' }]);
+    // The focused button went with its row: focus stays in the dialog box.
+    expect(document.activeElement).toBe(document.querySelector('[role="dialog"]'));
   });
 
   it('shows a failed restore as an error toast and keeps the list', async () => {

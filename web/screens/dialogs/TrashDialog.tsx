@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import { api } from '../../storage/ApiClient';
 import { DialogFrame } from '../dialog/DialogFrame';
@@ -66,6 +66,13 @@ export function TrashDialog({ store }: FeatureDialogProps) {
   const [loaded, reload] = useLoaded(() => api.get<{ pages: TrashedPage[] }>('/api/trash').then((answer) => answer.pages));
   const [restoring, setRestoring] = useState<ReadonlySet<string>>(new Set());
   const pages = loaded.state === 'done' ? loaded.value : null;
+  const contentRef = useRef<HTMLDivElement>(null);
+
+  // A restored row takes its focused button with it; focus stays in the box so Escape and Tab still work.
+  useEffect(() => {
+    const focused = document.activeElement;
+    if (focused === null || focused === document.body) contentRef.current?.closest<HTMLElement>('[role="dialog"]')?.focus();
+  }, [pages]);
 
   const restore = async (page: TrashedPage) => {
     setRestoring((ids) => new Set(ids).add(page.id));
@@ -106,45 +113,47 @@ export function TrashDialog({ store }: FeatureDialogProps) {
         </>
       }
     >
-      {loaded.state === 'loading' && <p className="dialog-note">Yükleniyor…</p>}
-      {loaded.state === 'failed' && (
-        <p className="dialog-alert" role="alert">
-          {loaded.text}
-        </p>
-      )}
-      {pages && pages.length === 0 && <p className="dialog-note">Çöp kutusu boş.</p>}
-      {pages && pages.length > 0 && (
-        <ul className="dialog-list">
-          {pages.map((page) => {
-            const title = displayTitle(page.title);
-            const busy = restoring.has(page.id);
-            return (
-              <li key={page.id} className="dialog-row">
-                <SectionDot color={page.sectionColor} chip />
-                <div className="dialog-row-text">
-                  <div className="dialog-row-title">{title}</div>
-                  <div className="dialog-row-meta">
-                    {page.sectionName} · {shortDate(page.deletedAt)} tarihinde silindi
+      <div ref={contentRef}>
+        {loaded.state === 'loading' && <p className="dialog-note">Yükleniyor…</p>}
+        {loaded.state === 'failed' && (
+          <p className="dialog-alert" role="alert">
+            {loaded.text}
+          </p>
+        )}
+        {pages && pages.length === 0 && <p className="dialog-note">Çöp kutusu boş.</p>}
+        {pages && pages.length > 0 && (
+          <ul className="dialog-list">
+            {pages.map((page) => {
+              const title = displayTitle(page.title);
+              const busy = restoring.has(page.id);
+              return (
+                <li key={page.id} className="dialog-row">
+                  <SectionDot color={page.sectionColor} chip />
+                  <div className="dialog-row-text">
+                    <div className="dialog-row-title">{title}</div>
+                    <div className="dialog-row-meta">
+                      {page.sectionName} · {shortDate(page.deletedAt)} tarihinde silindi
+                    </div>
                   </div>
-                </div>
-                <button type="button" className="btn" disabled={busy} onClick={() => void restore(page)}>
-                  Geri al
-                </button>
-                <button
-                  type="button"
-                  className="icon-btn icon-btn-danger"
-                  aria-label={`Kalıcı olarak sil: ${title}`}
-                  title="Kalıcı olarak sil"
-                  disabled={busy}
-                  onClick={() => void deleteForGood(store, page)}
-                >
-                  <Icon name="trash" />
-                </button>
-              </li>
-            );
-          })}
-        </ul>
-      )}
+                  <button type="button" className="btn" disabled={busy} onClick={() => void restore(page)}>
+                    Geri al
+                  </button>
+                  <button
+                    type="button"
+                    className="icon-btn icon-btn-danger"
+                    aria-label={`Kalıcı olarak sil: ${title}`}
+                    title="Kalıcı olarak sil"
+                    disabled={busy}
+                    onClick={() => void deleteForGood(store, page)}
+                  >
+                    <Icon name="trash" />
+                  </button>
+                </li>
+              );
+            })}
+          </ul>
+        )}
+      </div>
     </DialogFrame>
   );
 }
