@@ -1,7 +1,7 @@
 import type { NotebookView } from './notebookOperations';
 import type { SectionView } from './sectionOperations';
 import type { PageView, TreeCore } from './TreeCore';
-import type { TreeRecords } from './treeRecords';
+import { idKey, type TreeRecords } from './treeRecords';
 
 /** A section of the tree view; a locked top-level section tells whether its lock is open. */
 export interface SectionTreeRow extends SectionView {
@@ -16,12 +16,13 @@ export interface TreeView {
 }
 
 function visiblePages(tree: TreeCore, records: TreeRecords) {
-  return records.pages.filter((page) => {
-    if (page.deletedAt !== null) return false;
-    const section = records.section(page.sectionId);
-    if (section && section.deletedAt !== null) return false;
-    return !tree.sectionClosed(page.sectionId, records);
-  });
+  // Decided once per section rather than once per page: listings run over every page.
+  const hidden = new Map<string, boolean>();
+  for (const section of records.sections) {
+    const key = idKey(section.id);
+    if (!hidden.has(key)) hidden.set(key, section.deletedAt !== null || tree.sectionClosed(section.id, records));
+  }
+  return records.pages.filter((page) => page.deletedAt === null && hidden.get(idKey(page.sectionId)) !== true);
 }
 
 /**

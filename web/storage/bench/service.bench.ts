@@ -1,0 +1,166 @@
+// The notes service at scale: start-up on a folder of pages from two devices, an idle poll over
+// many pages, and search over many pages whose summaries are cached.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
+import { expect, it } from 'vitest';
+import * as Y from 'yjs';
+import type { FolderStorage } from '../FolderStorage';
+import { encodeFrame } from '../frame';
+import { LocalBackend } from '../LocalBackend';
+import { MemoryFolderStorage } from '../testing/MemoryFolderStorage';
+import { NodeFolderStorage } from './NodeFolderStorage';
+
+const STARTUP_PAGES = Number(process.env.VELINTO_BENCH_STARTUP_PAGES ?? 5000);
+const MANY_PAGES = Number(process.env.VELINTO_BENCH_SERVICE_PAGES ?? 10_000);
+const SECTIONS = 40;
+const WORDS = ['toplantı', 'çalışma', 'planı', 'İstanbul', 'öğle', 'şirket', 'görüşme', 'bütçe', 'ödev', 'ılık', 'notlar', 'proje'];
+
+setFlagsFromString('--expose-gc');
+const gc = runInNewContext('gc') as () => void;
+
+function id(kind: number, i: number): string {
+  return `0000000${kind}-0000-4000-8000-${i.toString(16).padStart(12, '0')}`;
+}
+
+/** A tree document with a notebook, its sections and pages `from`…`to` − 1. */
+function treeUpdate(from: number, to: number): Uint8Array {
+  const doc = new Y.Doc();
+  const at = '2024-06-01T09:00:00.000Z';
+  doc.transact(() => {
+    doc.getMap('notebooks').set(id(1, 0), new Y.Map<unknown>(Object.entries({ name: 'Defter', position: 1, createdAt: at })));
+    for (let s = 0; s < SECTIONS; s++) {
+      const fields = { notebookId: id(1, 0), parentId: null, name: `Bölüm ${s}`, color: 'blue', position: s + 1, createdAt: at };
+      doc.getMap('sections').set(id(2, s), new Y.Map<unknown>(Object.entries(fields)));
+    }
+    for (let i = from; i < to; i++) {
+      const fields = {
+        sectionId: id(2, i % SECTIONS),
+        parentId: null,
+        title: `${WORDS[i % WORDS.length]} ${i}`,
+        position: Math.floor(i / SECTIONS) + 1,
+        stickyCount: 0,
+        createdAt: at,
+        updatedAt: at,
+        contentUpdatedAt: new Date(Date.UTC(2024, 0, 1) + i * 60_000).toISOString(),
+      };
+      doc.getMap('pages').set(id(3, i), new Y.Map<unknown>(Object.entries(fields)));
+    }
+  });
+  return Y.encodeStateAsUpdate(doc);
+}
+
+/** A page of about 2 KB of text. */
+function pageFile(device: string, i: number): Uint8Array {
+  const doc = new Y.Doc();
+  const content = doc.getXmlFragment('default');
+  for (let p = 0; p < 8; p++) {
+    const paragraph = new Y.XmlElement('paragraph');
+    content.push([paragraph]);
+    const words = Array.from({ length: 30 }, (_, w) => WORDS[(i * 7 + p * 3 + w) % WORDS.length]);
+    paragraph.insert(0, [new Y.XmlText(`${device} ${i}.${p} ${words.join(' ')}`)]);
+  }
+  return encodeFrame({ cihaz: device, zaman: 1 }, Y.encodeStateAsUpdate(doc));
+}
+
+/** A folder two devices filled: each wrote half the pages, and each tree file holds everything (as after a sync). */
+async function fill(storage: FolderStorage, pages: number, pageFilesPerPage: number): Promise<void> {
+  const merged = Y.mergeUpdates([treeUpdate(0, pages / 2), treeUpdate(pages / 2, pages)]);
+  for (const device of ['d1', 'd2']) await storage.write(`agac/${device}.yjs`, encodeFrame({ cihaz: device, zaman: 1 }, merged));
+  await storage.write('kavrak.json', new TextEncoder().encode('{"bicim":"kavrak-klasor","surum":1}\n'));
+  for (let i = 0; i < pages; i++) {
+    const devices = pageFilesPerPage === 2 ? ['d1', 'd2'] : [i < pages / 2 ? 'd1' : 'd2'];
+    for (const device of devices) await storage.write(`sayfalar/${id(3, i)}/${device}.yjs`, pageFile(device, i));
+  }
+}
+
+async function timeStartup(storage: FolderStorage): Promise<{ ms: number; heapMiB: number; pages: number }> {
+  gc();
+  const before = process.memoryUsage().heapUsed;
+  const started = performance.now();
+  const backend = new LocalBackend(storage, { pollMs: 0 });
+  await backend.ready;
+  const ms = performance.now() - started;
+  const pages = backend.tree.tree().pages.length;
+  gc();
+  const heapMiB = (process.memoryUsage().heapUsed - before) / 1024 / 1024;
+  backend.stop();
+  return { ms, heapMiB, pages };
+}
+
+const median = (runs: number[]) => [...runs].sort((a, b) => a - b)[Math.floor(runs.length / 2)];
+
+it(`starts on a folder of ${STARTUP_PAGES} pages from two devices`, async () => {
+  const memory = new MemoryFolderStorage('d3');
+  await fill(memory, STARTUP_PAGES, 2);
+  const inMemory = await timeStartup(memory);
+  expect(inMemory.pages).toBe(STARTUP_PAGES);
+  const folder = mkdtempSync(join(tmpdir(), 'velinto-bench-'));
+  try {
+    const disk = new NodeFolderStorage(folder, 'd3');
+    await fill(disk, STARTUP_PAGES, 2);
+    const onDisk = await timeStartup(disk);
+    expect(onDisk.pages).toBe(STARTUP_PAGES);
+    console.log(
+      `[bench] start-up: ${STARTUP_PAGES} pages from two devices: ready in ${inMemory.ms.toFixed(0)} ms in memory, ` +
+        `${onDisk.ms.toFixed(0)} ms on disk; the started service holds ${inMemory.heapMiB.toFixed(1)} MiB of heap`,
+    );
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}, 300_000);
+
+it(`polls ${MANY_PAGES} pages with nothing changed without reading a file`, async () => {
+  const storage = new MemoryFolderStorage('d3');
+  await fill(storage, MANY_PAGES, 1);
+  const backend = new LocalBackend(storage, { pollMs: 0 });
+  await backend.ready;
+  await backend.refresh();
+  const reads = storage.calls.read;
+  const runs: number[] = [];
+  for (let run = 0; run < 9; run++) {
+    gc();
+    const started = performance.now();
+    await backend.refresh();
+    runs.push(performance.now() - started);
+  }
+  expect(storage.calls.read).toBe(reads);
+  console.log(`[bench] poll: ${MANY_PAGES} pages, nothing changed: ${median(runs).toFixed(1)} ms (median of 9, slowest ${Math.max(...runs).toFixed(1)}; goal under 30 ms), 0 files read`);
+}, 300_000);
+
+it(`searches ${MANY_PAGES} pages with cached summaries`, async () => {
+  const storage = new MemoryFolderStorage('d3');
+  await fill(storage, MANY_PAGES, 1);
+  const backend = new LocalBackend(storage, { pollMs: 0 });
+  await backend.ready;
+  const warm = performance.now();
+  await backend.search('istanbul');
+  const first = performance.now() - warm;
+  // A few more rounds let the compiler settle before anything is measured.
+  for (let i = 0; i < 3; i++) await backend.search('ısınma');
+  const reads = storage.calls.read;
+  const queries = ['istanbul', 'calisma plani', 'ÖĞLE', 'bütçe görüşme', 'yok böyle bir şey', 'proje 9999'];
+  const runs: number[] = [];
+  const summaryRuns: number[] = [];
+  const ids = backend.tree.activePages().map((page) => page.id);
+  for (const query of [...queries, ...queries]) {
+    // Setting up leaves much garbage; a collection first keeps its cost out of the figures.
+    gc();
+    const started = performance.now();
+    const { results } = await backend.search(query);
+    runs.push(performance.now() - started);
+    if (query === 'istanbul') expect(results).toHaveLength(40);
+    gc();
+    const summaryStarted = performance.now();
+    await backend.summaries(ids);
+    summaryRuns.push(performance.now() - summaryStarted);
+  }
+  expect(storage.calls.read).toBe(reads);
+  console.log(
+    `[bench] search: ${MANY_PAGES} pages with cached summaries: ${median(runs).toFixed(1)} ms per query (median of ${runs.length}, ` +
+      `slowest ${Math.max(...runs).toFixed(1)}; goal under 50 ms), of which the summaries call alone takes ${median(summaryRuns).toFixed(1)} ms; ` +
+      `the first search, which reads every page, took ${first.toFixed(0)} ms`,
+  );
+}, 300_000);
