@@ -10,12 +10,12 @@ import { addSticky, startBackend, textOf, typeParagraph, writeParagraph } from '
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
 import { rejection } from './testing/rejection';
 import { SharedFolder } from './testing/SharedFolder';
+import { LOCK } from './testing/ids';
 
 afterEach(() => {
   vi.useRealTimers();
 });
 
-const LOCK = '0f8fad5b-d9cb-469f-a165-70867728950e';
 
 describe('start-up', () => {
   it('on an empty folder writes exactly the marker, the readme, the tree file and the welcome page', async () => {

@@ -7,8 +7,8 @@ import { summarizePage } from './PageSummary';
 import { addSticky, startBackend, textOf, writeParagraph } from './testing/backendHelpers';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
 import { rejection } from './testing/rejection';
+import { LOCK } from './testing/ids';
 
-const LOCK = '0f8fad5b-d9cb-469f-a165-70867728950e';
 const PNG = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 7, 7);
 const ids = Array.from({ length: 20 }, (_, i) => `aaaaaaaa-0000-4000-8000-${i.toString().padStart(12, '0')}`);
 let storage: MemoryFolderStorage;

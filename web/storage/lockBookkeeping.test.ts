@@ -3,8 +3,8 @@ import * as Y from 'yjs';
 import type { LockRecord } from './lockBookkeeping';
 import { notFound, rejection } from './testing/rejection';
 import { LOCK_BOX, TestTree } from './testing/TestTree';
+import { LOCK } from './testing/ids';
 
-const LOCK = '0f8fad5b-d9cb-469f-a165-70867728950e';
 const OTHER = '9b2e58c1-6a0c-4e43-8a43-7a3f0d6b1c2e';
 const BOX = { salt: 'c2FsdA==', iv: 'aXY=', ct: 'Y3Q=' };
 const RECORD: LockRecord = { id: LOCK, pub: 'cHVi', pw: { ...BOX, iter: 600000 }, rec: BOX, createdAt: '2024-01-01T00:00:00.000Z' };

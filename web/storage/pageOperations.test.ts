@@ -1,9 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { BAD_INPUT, LOCKED, notFound, rejection } from './testing/rejection';
 import { TestTree } from './testing/TestTree';
+import { LOCK, UNKNOWN } from './testing/ids';
 
-const LOCK = '0f8fad5b-d9cb-469f-a165-70867728950e';
-const UNKNOWN = '6f1c1d7e-3c1f-4a55-9d51-0c0a5a3e9b11';
 let t: TestTree;
 let notebook: string;
 let section: string;

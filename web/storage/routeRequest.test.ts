@@ -4,8 +4,8 @@ import type { LocalBackend } from './LocalBackend';
 import { startBackend, writeParagraph } from './testing/backendHelpers';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
 import { rejection } from './testing/rejection';
+import { UNKNOWN } from './testing/ids';
 
-const UNKNOWN = '6f1c1d7e-3c1f-4a55-9d51-0c0a5a3e9b11';
 const PNG = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 1, 2, 3);
 let backend: LocalBackend;
 let storage: MemoryFolderStorage;

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { UNKNOWN } from './testing/ids';
 import { TestTree } from './testing/TestTree';
 
 const AT = '2024-04-01T10:00:00.000Z';
@@ -32,7 +33,7 @@ describe('touchContent', () => {
 
   it('ignores a page the tree does not hold, without writing the tree', async () => {
     const writes = t.storage.calls.write;
-    await t.tree.touchContent('6f1c1d7e-3c1f-4a55-9d51-0c0a5a3e9b11', 1, AT);
+    await t.tree.touchContent(UNKNOWN, 1, AT);
     expect(t.storage.calls.write).toBe(writes);
   });
 });

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LOCKED, notFound, rejection } from './testing/rejection';
 import { TestTree } from './testing/TestTree';
+import { LOCK, UNKNOWN } from './testing/ids';
 
-const LOCK = '0f8fad5b-d9cb-469f-a165-70867728950e';
 const NOT_IN_TRASH: [number, string, string] = [404, 'bulunamadi', 'Sayfa çöp kutusunda değil.'];
 let t: TestTree;
 let notebook: string;
@@ -37,7 +37,7 @@ describe('deletePage and restorePage', () => {
     expect(await t.tree.deletePage(b)).toEqual([b, c]);
     expect(living()).toEqual(new Set([a]));
     expect(await rejection(t.tree.deletePage(c))).toEqual(notFound('Sayfa'));
-    expect(await rejection(t.tree.deletePage('6f1c1d7e-3c1f-4a55-9d51-0c0a5a3e9b11'))).toEqual(notFound('Sayfa'));
+    expect(await rejection(t.tree.deletePage(UNKNOWN))).toEqual(notFound('Sayfa'));
   });
 
   it('restores only what was deleted together: deleting a child, then its parent, and restoring the parent brings back the parent alone', async () => {

@@ -3,8 +3,8 @@ import * as Y from 'yjs';
 import { DeviceFileDoc } from './DeviceFileDoc';
 import { NotesTree } from './NotesTree';
 import { TestTree } from './testing/TestTree';
+import { LOCK } from './testing/ids';
 
-const LOCK = '0f8fad5b-d9cb-469f-a165-70867728950e';
 const ID = (n: number) => `00000000-0000-4000-8000-${n.toString().padStart(12, '0')}`;
 let t: TestTree;
 
