@@ -203,6 +203,10 @@ describe('AppStore', () => {
     const confirmed = store.confirmDialog({ title: 'Sil', message: 'Emin misin?' });
     store.closeDialog();
     await expect(confirmed).resolves.toBe(false);
+    const replaced = store.confirmDialog({ title: 'Sil', message: 'Emin misin?' });
+    store.openDialog({ type: 'search' });
+    await expect(replaced).resolves.toBe(false);
+    expect(store.getState().dialog).toEqual({ type: 'search' });
   });
 
   it('notifies status changes only when something shown changed', async () => {

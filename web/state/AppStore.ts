@@ -203,7 +203,9 @@ export class AppStore {
     this.set({ collapsed: { ...this.state.collapsed, [id]: !this.state.collapsed[id] } });
   }
 
+  /** Opens a dialog; a prompt or confirm it replaces answers as cancelled. */
   openDialog(dialog: Dialog): void {
+    this.cancelPendingAnswer();
     this.set({ dialog });
   }
 
@@ -278,8 +280,14 @@ export class AppStore {
     }
   }
 
+  private cancelPendingAnswer(): void {
+    const answer = this.dialogAnswer;
+    this.dialogAnswer = null;
+    answer?.(null);
+  }
+
   private ask<T>(dialog: Dialog): Promise<T> {
-    this.answerDialog(null); // a dialog replaced by another answers as cancelled
+    this.cancelPendingAnswer(); // a dialog replaced by another answers as cancelled
     return new Promise<T>((resolve) => {
       this.dialogAnswer = resolve as (value: unknown) => void;
       this.set({ dialog });

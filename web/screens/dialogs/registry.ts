@@ -2,6 +2,7 @@ import type { ComponentType } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import type { Dialog } from '../../state/types';
 import { AboutDialog } from './AboutDialog';
+import { BoardDialog } from './BoardDialog';
 import { FolderDialog } from './FolderDialog';
 import { HistoryDialog } from './HistoryDialog';
 import { MoveDialog } from './MoveDialog';
@@ -27,4 +28,5 @@ export const dialogRegistry: Record<string, ComponentType<FeatureDialogProps>> =
   moveSection: MoveSectionDialog,
   folder: FolderDialog,
   about: AboutDialog,
+  board: BoardDialog,
 };

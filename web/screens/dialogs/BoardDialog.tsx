@@ -1,11 +1,11 @@
-import { api } from '../storage/ApiClient';
-import { DialogFrame } from '../screens/dialog/DialogFrame';
-import { SectionDot } from '../screens/dialogs/SectionDot';
-import type { FeatureDialogProps } from '../screens/dialogs/registry';
-import { useLoaded } from '../screens/dialogs/useLoaded';
-import { displayTitle } from '../screens/displayTitle';
-import { sectionLabel } from '../state/treeHelpers';
-import { stickyColor } from './stickyLook';
+import { api } from '../../storage/ApiClient';
+import { sectionLabel } from '../../state/treeHelpers';
+import { stickyColor } from '../../sticky/stickyLook';
+import { DialogFrame } from '../dialog/DialogFrame';
+import { displayTitle } from '../displayTitle';
+import type { FeatureDialogProps } from './registry';
+import { SectionDot } from './SectionDot';
+import { useLoaded } from './useLoaded';
 import './BoardDialog.css';
 
 /** A page with sticky notes, as the board request answers it. */
