@@ -7,7 +7,7 @@ import { HISTORY_DIR, MARKER_PATH, PAGES_DIR, README_PATH, TREE_DIR } from './fo
 import { MARKER_BYTES, README_BYTES } from './folderMarker';
 import type { FolderStorage, StorageInfo } from './FolderStorage';
 import { setBackendFactory, type LocalService } from './getBackend';
-import { ImageStore, type ImageData, type ImageFiles } from './ImageStore';
+import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
 import { keylessCodec } from './keylessCodec';
 import type { LivePage, PageHost, PageRow } from './LivePage';
 import { LivePages } from './LivePages';
@@ -24,7 +24,6 @@ import { emptyKeyring, type TreeKeyring } from './TreeKeyring';
 import type { TrashRow } from './trashOperations';
 import { isUuid } from './uuid';
 import { writeWelcomePage } from './welcomePage';
-import type { ImageHost } from './ImageStore';
 
 /** How a {@link LocalBackend} is set up. */
 export interface LocalBackendOptions {
@@ -92,7 +91,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   constructor(storage: FolderStorage, options: LocalBackendOptions = {}) {
     this.storage = storage;
-    this.options = { pollMs: 5000, lockIterations: 600_000, appName: 'Kavrak', ...options };
+    this.options = { pollMs: options.pollMs ?? 5000, lockIterations: options.lockIterations ?? 600_000, appName: options.appName ?? 'Kavrak' };
     this.ready = this.start();
     // Whoever needs the start-up waits for it and sees its failure; nobody else must.
     this.ready.catch(() => undefined);

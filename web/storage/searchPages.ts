@@ -32,9 +32,11 @@ export class TitleFolds {
     return folded;
   }
 
-  /** Forgets pages no longer listed. */
-  keepOnly(pageIds: Set<string>): void {
-    for (const id of this.folds.keys()) if (!pageIds.has(id)) this.folds.delete(id);
+  /** Forgets pages no longer listed, once the cache has grown to twice their number. */
+  prune(pages: PageView[]): void {
+    if (this.folds.size <= 2 * pages.length) return;
+    const listed = new Set(pages.map((page) => page.id));
+    for (const id of this.folds.keys()) if (!listed.has(id)) this.folds.delete(id);
   }
 }
 
@@ -84,6 +86,7 @@ export function searchPages(query: string, pages: PageView[], summaries: Map<str
     const titleHit = titles.fold(page.id, page.title).includes(folded);
     if (titleHit || summaries.get(page.id)?.bodySearch.includes(folded)) hits.push({ page, titleHit });
   }
+  titles.prune(pages);
   hits.sort((a, b) => {
     if (a.titleHit !== b.titleHit) return a.titleHit ? -1 : 1;
     const x = a.page.contentUpdatedAt ?? '';
