@@ -1,3 +1,4 @@
+import { useEffect } from 'react';
 import type { AppStore } from '../state/AppStore';
 import { useAppSelector } from '../state/useAppState';
 import { DialogHost } from './dialog/DialogHost';
@@ -15,6 +16,7 @@ import './MainLayout.css';
 export function MainLayout({ store }: { store: AppStore }) {
   const sidebarOpen = useAppSelector(store, (s) => s.sidebarOpen);
   useWindowHooks(store);
+  useEffect(markTreeShown, []);
   return (
     <MenuHost>
       <div className="layout">
@@ -30,4 +32,16 @@ export function MainLayout({ store }: { store: AppStore }) {
       <Toasts store={store} />
     </MenuHost>
   );
+}
+
+/** Name of the performance mark set when the main layout with the tree is first on screen. */
+export const TREE_SHOWN_MARK = 'velinto:agac-gosterildi';
+
+let treeShown = false;
+
+// Start-up measurements read this mark; it is set once per page load.
+function markTreeShown(): void {
+  if (treeShown) return;
+  treeShown = true;
+  performance.mark(TREE_SHOWN_MARK);
 }

@@ -1,0 +1,67 @@
+// Process facts from /proc for the program's benchmarks: start times and the proportional memory
+// (PSS) of a process and everything it started (WebKit's web and network processes).
+import { readFileSync, readdirSync } from 'node:fs';
+
+const clockTicks = 100; // USER_HZ on Linux
+
+function bootTimeMs(): number {
+  const line = readFileSync('/proc/stat', 'utf8').split('\n').find((l) => l.startsWith('btime '));
+  return Number(line!.split(' ')[1]) * 1000;
+}
+
+/** Parent, name and start time (ms since the epoch, 10 ms resolution) of a process. */
+export function processStat(pid: number): { ppid: number; comm: string; startMs: number } {
+  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const close = text.lastIndexOf(')');
+  const comm = text.slice(text.indexOf('(') + 1, close);
+  const fields = text.slice(close + 2).split(' ');
+  return { ppid: Number(fields[1]), comm, startMs: bootTimeMs() + (Number(fields[19]) * 1000) / clockTicks };
+}
+
+function processes(): number[] {
+  return readdirSync('/proc').filter((n) => /^\d+$/.test(n)).map(Number);
+}
+
+/** The program's process: named `name`, with `marker` in its environment (the sandbox's notes folder). */
+export function findProgram(name: string, marker: string): number | undefined {
+  return processes().find((pid) => {
+    try {
+      return processStat(pid).comm === name && readFileSync(`/proc/${pid}/environ`, 'utf8').includes(marker);
+    } catch {
+      return false;
+    }
+  });
+}
+
+function descendants(root: number): number[] {
+  const all = processes().flatMap((pid) => {
+    try {
+      return [{ pid, ppid: processStat(pid).ppid }];
+    } catch {
+      return [];
+    }
+  });
+  const tree = [root];
+  for (let i = 0; i < tree.length; i++) for (const p of all) if (p.ppid === tree[i]) tree.push(p.pid);
+  return tree;
+}
+
+function pssKiB(pid: number): number {
+  try {
+    const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** PSS in MiB of a process and all its descendants. */
+export function treePssMiB(root: number): number {
+  return descendants(root).reduce((sum, pid) => sum + pssKiB(pid), 0) / 1024;
+}
+
+/** The middle value. */
+export function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
