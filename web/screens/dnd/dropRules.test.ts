@@ -1,12 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { page } from '../../state/testing';
-import { mainTabDrop, pageTabDrop, sectionTabDrop, topicRowDrop, treeHeadDrop } from './dropRules';
+import { type DropPlan, mainTabDrop, pageTabDrop, sectionTabDrop, topicRowDrop, treeHeadDrop } from './dropRules';
 
 // Section s: topics a, b, c; a has child a1; b has child b1.
 const pages = [page('a', 's', 1), page('b', 's', 2), page('c', 's', 3), page('a1', 's', 1, 'a'), page('b1', 's', 1, 'b')];
 const rows = ['a', 'b', 'c'];
 const row = (id: string) => pages.find((p) => p.id === id)!;
 const dragPage = (id: string) => ({ kind: 'page' as const, id });
+const targetOf = (plan: DropPlan | null) => (plan?.kind === 'page' ? plan.target : undefined);
 
 describe('topic row drops', () => {
   it('puts a childless page into the row', () => {
@@ -20,7 +21,7 @@ describe('topic row drops', () => {
 
   it('offers no drop into the middle for a page with children, but places it before on the upper part', () => {
     expect(topicRowDrop(pages, dragPage('a'), row('b'), 'into', rows, false)).toBeNull();
-    expect(topicRowDrop(pages, dragPage('a'), row('b'), 'before', rows, false)?.target).toEqual({
+    expect(targetOf(topicRowDrop(pages, dragPage('a'), row('b'), 'before', rows, false))).toEqual({
       sectionId: 's',
       parentId: null,
       beforeId: 'b',
@@ -32,9 +33,9 @@ describe('topic row drops', () => {
   });
 
   it('after a row goes before the next row without the dragged page, or last', () => {
-    expect(topicRowDrop(pages, dragPage('b'), row('a'), 'after', rows, false)?.target.beforeId).toBe('c');
-    expect(topicRowDrop(pages, dragPage('c'), row('a'), 'after', rows, false)?.target.beforeId).toBe('b');
-    expect(topicRowDrop(pages, dragPage('a'), row('c'), 'after', rows, false)?.target.beforeId).toBeNull();
+    expect(targetOf(topicRowDrop(pages, dragPage('b'), row('a'), 'after', rows, false)).beforeId).toBe('c');
+    expect(targetOf(topicRowDrop(pages, dragPage('c'), row('a'), 'after', rows, false)).beforeId).toBe('b');
+    expect(targetOf(topicRowDrop(pages, dragPage('a'), row('c'), 'after', rows, false)).beforeId).toBeNull();
   });
 
   it('takes nothing onto itself, no sections, and nothing while filtered', () => {
@@ -42,7 +43,7 @@ describe('topic row drops', () => {
     expect(topicRowDrop(pages, { kind: 'section', id: 'x' }, row('b'), 'before', rows, false)).toBeNull();
     expect(topicRowDrop(pages, dragPage('c'), row('b'), 'before', rows, true)).toBeNull();
     expect(treeHeadDrop(dragPage('c'), 's', true)).toBeNull();
-    expect(treeHeadDrop(dragPage('c'), 's', false)?.target).toEqual({ sectionId: 's', parentId: null });
+    expect(targetOf(treeHeadDrop(dragPage('c'), 's', false))).toEqual({ sectionId: 's', parentId: null });
   });
 });
 
@@ -71,9 +72,9 @@ describe('page tab drops', () => {
   const x = page('x', 's', 1, 't');
   const x1 = page('x1', 's', 1, 'x');
   it('places next to the tab under its parent', () => {
-    expect(pageTabDrop(dragPage('y'), x, 't', 'before', tabs)?.target).toEqual({ parentId: 't', beforeId: 'x' });
-    expect(pageTabDrop(dragPage('y'), x1, 't', 'after', tabs)?.target).toEqual({ parentId: 'x', beforeId: null });
-    expect(pageTabDrop(dragPage('x1'), x, 't', 'after', tabs)?.target).toEqual({ parentId: 't', beforeId: 'y' });
+    expect(targetOf(pageTabDrop(dragPage('y'), x, 't', 'before', tabs))).toEqual({ parentId: 't', beforeId: 'x' });
+    expect(targetOf(pageTabDrop(dragPage('y'), x1, 't', 'after', tabs))).toEqual({ parentId: 'x', beforeId: null });
+    expect(targetOf(pageTabDrop(dragPage('x1'), x, 't', 'after', tabs))).toEqual({ parentId: 't', beforeId: 'y' });
   });
   it('takes neither the tab itself nor the topic', () => {
     expect(pageTabDrop(dragPage('x'), x, 't', 'after', tabs)).toBeNull();
@@ -81,7 +82,7 @@ describe('page tab drops', () => {
   });
   it('"Ana sayfa" makes the page the topic\'s first', () => {
     expect(mainTabDrop(dragPage('y'), 't', tabs)).toMatchObject({ zone: 'after', target: { parentId: 't', beforeId: 'x' } });
-    expect(mainTabDrop(dragPage('x'), 't', tabs)?.target.beforeId).toBe('x1');
+    expect(targetOf(mainTabDrop(dragPage('x'), 't', tabs)).beforeId).toBe('x1');
     expect(mainTabDrop(dragPage('t'), 't', tabs)).toBeNull();
   });
 });
