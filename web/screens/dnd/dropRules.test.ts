@@ -33,9 +33,9 @@ describe('topic row drops', () => {
   });
 
   it('after a row goes before the next row without the dragged page, or last', () => {
-    expect(targetOf(topicRowDrop(pages, dragPage('b'), row('a'), 'after', rows, false)).beforeId).toBe('c');
-    expect(targetOf(topicRowDrop(pages, dragPage('c'), row('a'), 'after', rows, false)).beforeId).toBe('b');
-    expect(targetOf(topicRowDrop(pages, dragPage('a'), row('c'), 'after', rows, false)).beforeId).toBeNull();
+    expect(targetOf(topicRowDrop(pages, dragPage('b'), row('a'), 'after', rows, false))?.beforeId).toBe('c');
+    expect(targetOf(topicRowDrop(pages, dragPage('c'), row('a'), 'after', rows, false))?.beforeId).toBe('b');
+    expect(targetOf(topicRowDrop(pages, dragPage('a'), row('c'), 'after', rows, false))?.beforeId).toBeNull();
   });
 
   it('takes nothing onto itself, no sections, and nothing while filtered', () => {
@@ -82,7 +82,7 @@ describe('page tab drops', () => {
   });
   it('"Ana sayfa" makes the page the topic\'s first', () => {
     expect(mainTabDrop(dragPage('y'), 't', tabs)).toMatchObject({ zone: 'after', target: { parentId: 't', beforeId: 'x' } });
-    expect(targetOf(mainTabDrop(dragPage('x'), 't', tabs)).beforeId).toBe('x1');
+    expect(targetOf(mainTabDrop(dragPage('x'), 't', tabs))?.beforeId).toBe('x1');
     expect(mainTabDrop(dragPage('t'), 't', tabs)).toBeNull();
   });
 });
