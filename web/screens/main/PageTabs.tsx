@@ -10,7 +10,7 @@ import { mainTabDrop, pageTabDrop } from '../dnd/dropRules';
 import { useDropTarget } from '../dnd/useDropTarget';
 import { horizontalZone } from '../dnd/zones';
 import { Icon } from '../Icon';
-import { useOpenMenu } from '../menu/MenuHost';
+import { useContextMenu, useOpenMenu } from '../menu/MenuHost';
 import { pageMenu } from '../menus/pageMenu';
 import { sectionColor } from '../sectionColors';
 import './PageTabs.css';
@@ -99,6 +99,7 @@ function PageTab({
   tabIds: readonly string[];
 }) {
   const openMenu = useOpenMenu();
+  const onContextMenu = useContextMenu(() => pageMenu(store, page));
   const title = displayTitle(page.title);
   const { mark, handlers } = useDropTarget(store, (item, event) => {
     const rect = event.currentTarget.getBoundingClientRect();
@@ -109,13 +110,7 @@ function PageTab({
       className={'page-tab-wrap' + (selected ? ' selected' : '') + dropClass(mark, true)}
       draggable
       onDragStart={(event) => startDrag(event, { kind: 'page', id: page.id })}
-      onContextMenu={(event) => {
-        event.preventDefault();
-        openMenu({
-          entries: pageMenu(store, page),
-          anchor: { kind: 'point', x: event.clientX, y: event.clientY, returnFocus: document.activeElement as HTMLElement },
-        });
-      }}
+      onContextMenu={onContextMenu}
       {...handlers}
     >
       <button

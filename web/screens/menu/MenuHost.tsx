@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useState, type MouseEvent, type ReactNode } from 'react';
 import { Menu } from './Menu';
 import type { MenuRequest } from './menuTypes';
 
@@ -23,4 +23,16 @@ export function MenuHost({ children }: { children: ReactNode }) {
 /** Opens a menu, replacing any open one. */
 export function useOpenMenu(): OpenMenu {
   return useContext(MenuContext);
+}
+
+/** A right-click handler that opens the menu `entries()` builds at the pointer, instead of the system's. */
+export function useContextMenu(entries: () => MenuRequest['entries']) {
+  const openMenu = useOpenMenu();
+  return (event: MouseEvent<HTMLElement>) => {
+    event.preventDefault();
+    // A right click does not focus what it hits: a button gets focus back itself, else what had it.
+    const target = event.currentTarget;
+    const returnFocus = target instanceof HTMLButtonElement ? target : (document.activeElement as HTMLElement | null);
+    openMenu({ entries: entries(), anchor: { kind: 'point', x: event.clientX, y: event.clientY, returnFocus } });
+  };
 }

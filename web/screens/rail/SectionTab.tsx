@@ -7,7 +7,7 @@ import { sectionTabDrop } from '../dnd/dropRules';
 import { useDropTarget } from '../dnd/useDropTarget';
 import { verticalZone } from '../dnd/zones';
 import { Icon } from '../Icon';
-import { useOpenMenu } from '../menu/MenuHost';
+import { useContextMenu } from '../menu/MenuHost';
 import { sectionMenu } from '../menus/sectionMenu';
 import { sectionColor } from '../sectionColors';
 
@@ -35,7 +35,7 @@ export function SectionTab({
   onPageLeave: () => void;
   onDropped: () => void;
 }) {
-  const openMenu = useOpenMenu();
+  const onContextMenu = useContextMenu(() => sectionMenu(store, section));
   const { mark, handlers } = useDropTarget(
     store,
     (item, event) => {
@@ -55,13 +55,7 @@ export function SectionTab({
       draggable
       onDragStart={(event) => startDrag(event, { kind: 'section', id: section.id })}
       onClick={() => store.selectSection(section.id)}
-      onContextMenu={(event) => {
-        event.preventDefault();
-        openMenu({
-          entries: sectionMenu(store, section),
-          anchor: { kind: 'point', x: event.clientX, y: event.clientY, returnFocus: event.currentTarget },
-        });
-      }}
+      onContextMenu={onContextMenu}
       onDragOver={(event: DragEvent<HTMLButtonElement>) => {
         handlers.onDragOver(event);
         if (draggedItem(event)?.kind === 'page') onPageOver(event.currentTarget);

@@ -7,7 +7,7 @@ import { topicRowDrop } from '../dnd/dropRules';
 import { useDropTarget } from '../dnd/useDropTarget';
 import { verticalZone } from '../dnd/zones';
 import { Icon } from '../Icon';
-import { useOpenMenu } from '../menu/MenuHost';
+import { useContextMenu, useOpenMenu } from '../menu/MenuHost';
 import { pageMenu } from '../menus/pageMenu';
 
 /** One topic of the tree panel: opens the topic, offers its actions and menu, drags and takes drops. */
@@ -27,6 +27,7 @@ export function TopicRow({
   filtered: boolean;
 }) {
   const openMenu = useOpenMenu();
+  const onContextMenu = useContextMenu(() => pageMenu(store, page));
   const title = displayTitle(page.title);
   const { mark, handlers } = useDropTarget(store, (item, event) => {
     const rect = event.currentTarget.getBoundingClientRect();
@@ -38,13 +39,7 @@ export function TopicRow({
       title={childCount > 0 ? `${title} (${childCount} sayfa)` : title}
       draggable={!filtered}
       onDragStart={(event) => startDrag(event, { kind: 'page', id: page.id })}
-      onContextMenu={(event) => {
-        event.preventDefault();
-        openMenu({
-          entries: pageMenu(store, page),
-          anchor: { kind: 'point', x: event.clientX, y: event.clientY, returnFocus: document.activeElement as HTMLElement },
-        });
-      }}
+      onContextMenu={onContextMenu}
       {...handlers}
     >
       <button
