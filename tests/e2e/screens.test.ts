@@ -1,7 +1,7 @@
 // The application window in the real program: notebooks, sections and topics made through the
 // menus and dialogs, typing, reloading, dragging pages, search, trash, history, the folder dialog
 // and the theme across a restart. Screenshots of both themes go to VELINTO_SCREENSHOTS when set.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -14,7 +14,8 @@ let driver: WebDriver;
 const screenshots = process.env.VELINTO_SCREENSHOTS;
 
 async function start(): Promise<void> {
-  app = await startApp(sandbox, { KAVRAK_CIHAZ: 'ekran1' });
+  // KAVRAK_KAYIT makes the shell save exported files into this folder without asking.
+  app = await startApp(sandbox, { KAVRAK_CIHAZ: 'ekran1', KAVRAK_KAYIT: join(sandbox.root, 'kayit') });
   driver = app.driver;
   await waitFor(async () => (await driver.findElements(By.css('nav[aria-label="Bölüm ayraçları"]'))).length > 0, 15_000);
 }
@@ -239,6 +240,14 @@ describe('the window', () => {
     await click(By.xpath(`//div[@role='dialog']//button[${xpathText('Bu kopyaya dön')}]`));
     await waitFor(async () => !(await textOf(await find(By.css('.tiptap')))).includes('Sonradan eklenen'), 10_000);
     expect(await textOf(await find(By.css('.tiptap')))).toContain('Limitler ve türev kuralları');
+  });
+
+  it('saves the open page as Markdown through the shell', async () => {
+    await click(labelled('Sayfa işlemleri'));
+    await click(button('Markdown olarak indir'));
+    const saved = join(sandbox.root, 'kayit', 'Türev.md');
+    await waitFor(async () => (await bodyText()).includes(`Kaydedildi: ${saved}`));
+    expect(readFileSync(saved, 'utf8')).toBe('# Türev\n\nLimitler ve türev kuralları\n');
   });
 
   it('shows the outside folder and the page count in the folder dialog', async () => {
