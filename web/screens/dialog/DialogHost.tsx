@@ -1,4 +1,4 @@
-import type { ComponentType } from 'react';
+import { useEffect, type ComponentType } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import { useAppSelector } from '../../state/useAppState';
 import type { Dialog } from '../../state/types';
@@ -22,11 +22,21 @@ function mountKeyOf(dialog: Dialog): number {
   return key;
 }
 
-/** Draws the store's open dialog, looked up by its `type`; kinds not built yet draw nothing. */
+/** Whether the window can show dialogs of `type`. */
+export function canShowDialog(type: string): boolean {
+  return type in ownDialogs || type in dialogRegistry;
+}
+
+/**
+ * Draws the store's open dialog, looked up by its `type`. A kind the program cannot show is
+ * closed again at once: left open, it would count as an open dialog nobody can close.
+ */
 export function DialogHost({ store }: { store: AppStore }) {
   const dialog = useAppSelector(store, (s) => s.dialog);
-  if (!dialog) return null;
-  const Component = ownDialogs[dialog.type] ?? dialogRegistry[dialog.type];
-  if (!Component) return null;
+  const Component = dialog ? (ownDialogs[dialog.type] ?? dialogRegistry[dialog.type]) : undefined;
+  useEffect(() => {
+    if (dialog && !Component && store.getState().dialog === dialog) store.closeDialog();
+  }, [store, dialog, Component]);
+  if (!dialog || !Component) return null;
   return <Component key={mountKeyOf(dialog)} store={store} dialog={dialog} />;
 }

@@ -95,6 +95,15 @@ describe('confirm', () => {
   });
 });
 
+describe('dialog host', () => {
+  it('closes a kind it cannot show instead of leaving it open unseen', async () => {
+    const store = setup();
+    await act(async () => store.openDialog({ type: 'gelecekteki' }));
+    expect(store.getState().dialog).toBeNull();
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+  });
+});
+
 describe('dialog box', () => {
   it('gives focus back to where it was, and cycles Tab inside', () => {
     const opener = document.createElement('button');

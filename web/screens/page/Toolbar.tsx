@@ -4,6 +4,7 @@ import type { AppStore } from '../../state/AppStore';
 import { activeFormat, FONT_FAMILIES, formatPoints, HIGHLIGHT_COLORS, NOMINAL_BLOCK_SIZE, uploadImages } from '../../editor';
 import { api } from '../../storage/ApiClient';
 import { errorText } from '../../storage/errorText';
+import { canShowDialog } from '../dialog/DialogHost';
 import { Icon } from '../Icon';
 import { useOpenMenu } from '../menu/MenuHost';
 import { command, divider, heading } from '../menu/menuTypes';
@@ -115,7 +116,7 @@ export function Toolbar({
             onClick={run((e) => e.chain().toggleHighlight({ color: colour.key }).run())}
           />
         ))}
-        <Tool label="Fosforlu işaretlenenleri listele" disabled={off} onClick={run(() => store.openDialog({ type: 'highlights' }))}>
+        <Tool label="Fosforlu işaretlenenleri listele" disabled={off || !canShowDialog('highlights')} onClick={run(() => store.openDialog({ type: 'highlights' }))}>
           <Icon name="list" />
         </Tool>
         <Separator />
@@ -144,7 +145,7 @@ export function Toolbar({
         <TextTool
           title="Çizim kutusu ekle"
           className="tool-drawing"
-          disabled={off}
+          disabled={off || !canShowDialog('drawing')}
           onClick={run(() => store.openDialog({ type: 'drawing', pageId, src: null }))}
           icon="drawing"
         >
@@ -207,7 +208,9 @@ export function Toolbar({
       {editor && format?.drawingSrc && (
         <div className="toolbar toolbar-row" role="toolbar" aria-label="Çizim araçları">
           <span className="toolbar-row-name">Çizim araçları</span>
-          <TextTool onClick={run(() => store.openDialog({ type: 'drawing', pageId, src: format.drawingSrc }))}>Çizimi düzenle</TextTool>
+          <TextTool disabled={!canShowDialog('drawing')} onClick={run(() => store.openDialog({ type: 'drawing', pageId, src: format.drawingSrc }))}>
+            Çizimi düzenle
+          </TextTool>
           <TextTool onClick={run((e) => e.chain().deleteSelection().run())}>Çizimi sil</TextTool>
         </div>
       )}

@@ -1,7 +1,7 @@
 import type { AppStore } from '../../state/AppStore';
 import type { SaveState } from '../../state/types';
 import { useAppSelector } from '../../state/useAppState';
-import { dialogRegistry } from '../dialogs/registry';
+import { canShowDialog } from '../dialog/DialogHost';
 import { Icon } from '../Icon';
 import { useOpenMenu } from '../menu/MenuHost';
 import { notebookMenu } from '../menus/notebookMenu';
@@ -16,8 +16,6 @@ export const SAVE_LABELS: Record<SaveState, string> = {
   saving: 'Kaydediliyor…',
   error: 'Kaydedilemedi',
 };
-
-const dialogAvailable = (type: string) => type in dialogRegistry;
 
 /** The top bar: tree toggle, name, notebook menu, save state, search, quick note, theme, board, settings. */
 export function TitleBar({ store }: { store: AppStore }) {
@@ -85,7 +83,12 @@ export function TitleBar({ store }: { store: AppStore }) {
           Koyu
         </button>
       </div>
-      <button type="button" className="icon-button" title="Bütün post-it'ler" onClick={() => store.openDialog({ type: 'board' })}>
+      <button
+        type="button"
+        className="icon-button"
+        title="Bütün post-it'ler"
+        disabled={!canShowDialog('board')}
+        onClick={() => store.openDialog({ type: 'board' })}>
         <Icon name="board" />
         Pano
         <span className="count-badge">{stickyTotal}</span>
@@ -98,7 +101,7 @@ export function TitleBar({ store }: { store: AppStore }) {
         aria-haspopup="menu"
         onClick={(event) =>
           openMenu({
-            entries: settingsMenu(store, dialogAvailable),
+            entries: settingsMenu(store, canShowDialog),
             anchor: { kind: 'button', element: event.currentTarget, alignRight: true },
           })
         }
