@@ -216,12 +216,12 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
         await tree.save().catch(() => undefined);
       }
     }
-    const groups = groupPageFiles(await this.storage.list(PAGES_DIR, true));
-    for (const page of this.pages.all()) {
-      if (page.isLoaded) await page.file.merge(groups.get(page.pageId.toLowerCase()) ?? []);
-    }
-    for (const id of tree.purgedIds()) {
-      if (!isUuid(id)) continue;
+    const live = this.pages.all().filter((page) => page.isLoaded);
+    const purged = tree.purgedIds().filter((id) => isUuid(id));
+    const wanted = new Set([...live.map((page) => page.pageId), ...purged].map((id) => id.toLowerCase()));
+    const groups = groupPageFiles(await this.storage.list(PAGES_DIR, true), wanted);
+    for (const page of live) await page.file.merge(groups.get(page.pageId.toLowerCase()) ?? []);
+    for (const id of purged) {
       this.pages.discard(id);
       const files = groups.get(id.toLowerCase());
       if (!files) continue;

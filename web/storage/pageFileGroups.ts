@@ -2,14 +2,25 @@ import type { StorageEntry } from './FolderStorage';
 
 /**
  * The files of a deep listing of `sayfalar`, grouped by page folder under the lower-cased page
- * id (the second path segment); entries directly in `sayfalar` are left out.
+ * id (the second path segment); entries directly in `sayfalar` are left out. With `only`
+ * (lower-cased ids), other pages' files are skipped: a poll over thousands of pages needs only
+ * the few that are open or purged, and grouping the rest would cost it most of its time.
  */
-export function groupPageFiles(entries: StorageEntry[]): Map<string, StorageEntry[]> {
+export function groupPageFiles(entries: StorageEntry[], only?: ReadonlySet<string>): Map<string, StorageEntry[]> {
   const groups = new Map<string, StorageEntry[]>();
+  if (only && only.size === 0) return groups;
   for (const entry of entries) {
-    const segments = entry.path.split('/');
-    if (segments.length < 3) continue;
-    const key = segments[1].toLowerCase();
+    const path = entry.path;
+    const first = path.indexOf('/');
+    const second = first < 0 ? -1 : path.indexOf('/', first + 1);
+    if (second < 0) continue;
+    let key = path.slice(first + 1, second);
+    if (only && !only.has(key)) {
+      key = key.toLowerCase();
+      if (!only.has(key)) continue;
+    } else if (!only) {
+      key = key.toLowerCase();
+    }
     const group = groups.get(key);
     if (group) group.push(entry);
     else groups.set(key, [entry]);

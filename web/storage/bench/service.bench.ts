@@ -120,8 +120,9 @@ it(`polls ${MANY_PAGES} pages with nothing changed without reading a file`, asyn
   await backend.refresh();
   const reads = storage.calls.read;
   const runs: number[] = [];
+  // Setting up leaves much garbage; a collection first keeps its cost out of the figures.
+  gc();
   for (let run = 0; run < 9; run++) {
-    gc();
     const started = performance.now();
     await backend.refresh();
     runs.push(performance.now() - started);
@@ -145,14 +146,12 @@ it(`searches ${MANY_PAGES} pages with cached summaries`, async () => {
   const runs: number[] = [];
   const summaryRuns: number[] = [];
   const ids = backend.tree.activePages().map((page) => page.id);
+  gc();
   for (const query of [...queries, ...queries]) {
-    // Setting up leaves much garbage; a collection first keeps its cost out of the figures.
-    gc();
     const started = performance.now();
     const { results } = await backend.search(query);
     runs.push(performance.now() - started);
     if (query === 'istanbul') expect(results).toHaveLength(40);
-    gc();
     const summaryStarted = performance.now();
     await backend.summaries(ids);
     summaryRuns.push(performance.now() - summaryStarted);
