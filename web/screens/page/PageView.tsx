@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { StickyLayer, type StickyLayerHandle } from '../../sticky/StickyLayer';
+import type { CanvasGeometry } from '../../sticky/stickyPlacement';
 import type { AppStore } from '../../state/AppStore';
 import type { PageRow } from '../../state/types';
 import { useAppSelector } from '../../state/useAppState';
@@ -7,7 +9,6 @@ import { installEditorStyle } from './editorStyle';
 import { FindBar } from './FindBar';
 import { PageHead } from './PageHead';
 import { downloadMarkdown, printInLightTheme } from './pageExport';
-import { placeNewSticky } from './stickyPlacement';
 import { Toolbar } from './Toolbar';
 import { cannotOpen, usePageSource } from './usePageSource';
 import { usePageEditor } from './usePageEditor';
@@ -53,24 +54,34 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
     if (snapshot.ready) store.setStickyCount(page.id, noteCount);
   }, [snapshot.ready, noteCount, page.id, store]);
 
+  const stickyLayer = useRef<StickyLayerHandle>(null);
+  const canvasGeometry = useCallback((): CanvasGeometry => {
+    const canvas = canvasRef.current;
+    const column = columnRef.current;
+    return {
+      columnLeft: column?.offsetLeft ?? 0,
+      columnWidth: column?.offsetWidth ?? 0,
+      innerWidth: canvas?.clientWidth ?? 0,
+      scrollTop: canvas?.scrollTop ?? 0,
+      visibleHeight: canvas?.clientHeight ?? 0,
+    };
+  }, []);
+  // A note turned into page text ends up as paragraphs after the last block, with the caret there.
+  const paragraphAppender = useCallback(
+    () =>
+      editor && {
+        appendParagraphs(lines: string[]) {
+          const paragraphs = lines.map((text) => ({ type: 'paragraph', content: [{ type: 'text', text }] }));
+          editor.chain().insertContentAt(editor.state.doc.content.size, paragraphs).focus('end').run();
+        },
+      },
+    [editor],
+  );
+  const toast = useCallback((text: string) => store.toast(text), [store]);
+
   const actions = {
     addSticky(kind: 'note' | 'text') {
-      const canvas = canvasRef.current;
-      const column = columnRef.current;
-      if (!source || !canvas || !column) return;
-      source.addSticky(
-        placeNewSticky(
-          kind,
-          {
-            columnLeft: column.offsetLeft,
-            columnWidth: column.offsetWidth,
-            innerWidth: canvas.clientWidth,
-            scrollTop: canvas.scrollTop,
-            visibleHeight: canvas.clientHeight,
-          },
-          source.getSnapshot().stickies,
-        ),
-      );
+      stickyLayer.current?.add(kind);
     },
     downloadMarkdown() {
       if (editor) void downloadMarkdown(store, editor, displayTitle(page.title), snapshot.stickies);
@@ -100,6 +111,9 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
           ) : null}
           <div ref={setHost} className="editor-host" hidden={!snapshot.ready || failed} />
         </div>
+        {source && !failed && (
+          <StickyLayer ref={stickyLayer} source={source} canvas={canvasGeometry} editor={paragraphAppender} toast={toast} />
+        )}
       </div>
     </section>
   );
