@@ -81,22 +81,25 @@ export function searchPages(query: string, pages: PageView[], summaries: Map<str
   const wanted = query.trim().slice(0, QUERY_LIMIT);
   if (wanted.length < QUERY_MINIMUM) return [];
   const folded = foldForSearch(wanted);
-  const hits: { page: PageView; titleHit: boolean }[] = [];
+  const titleHits: PageView[] = [];
+  const textHits: PageView[] = [];
   for (const page of pages) {
-    const titleHit = titles.fold(page.id, page.title).includes(folded);
-    if (titleHit || summaries.get(page.id)?.bodySearch.includes(folded)) hits.push({ page, titleHit });
+    if (titles.fold(page.id, page.title).includes(folded)) titleHits.push(page);
+    else if (summaries.get(page.id)?.bodySearch.includes(folded)) textHits.push(page);
   }
   titles.prune(pages);
-  hits.sort((a, b) => {
-    if (a.titleHit !== b.titleHit) return a.titleHit ? -1 : 1;
-    const x = a.page.contentUpdatedAt ?? '';
-    const y = b.page.contentUpdatedAt ?? '';
+  const newestFirst = (a: PageView, b: PageView) => {
+    const x = a.contentUpdatedAt ?? '';
+    const y = b.contentUpdatedAt ?? '';
     return x < y ? 1 : x > y ? -1 : 0;
-  });
-  return hits.slice(0, RESULT_LIMIT).map(({ page, titleHit }) => ({
+  };
+  // Title hits come first, so the text hits need ordering only when too few titles matched.
+  const chosen = titleHits.sort(newestFirst).slice(0, RESULT_LIMIT);
+  if (chosen.length < RESULT_LIMIT) chosen.push(...textHits.sort(newestFirst).slice(0, RESULT_LIMIT - chosen.length));
+  return chosen.map((page, i) => ({
     id: page.id,
     sectionId: page.sectionId,
     title: page.title,
-    ...snippet(summaries.get(page.id), folded, titleHit),
+    ...snippet(summaries.get(page.id), folded, i < titleHits.length),
   }));
 }
