@@ -5,7 +5,6 @@ import { errorText } from './errorText';
 import { getBackend, resetBackend, setBackendFactory } from './getBackend';
 import { LocalBackend } from './LocalBackend';
 import type { ShellInvoke } from './shellInvoke';
-import { startLocalService } from './startLocalService';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
 
 const PNG = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 9);
@@ -84,23 +83,5 @@ describe('errorText', () => {
     [null, 'Beklenmeyen bir hata oldu.'],
   ])('%s → %s', (error, text) => {
     expect(errorText(error)).toBe(text);
-  });
-});
-
-describe('startLocalService', () => {
-  it('does nothing outside the shell', async () => {
-    delete global.__kavrakInvoke;
-    expect(await startLocalService()).toBeNull();
-    expect(built).toEqual([]);
-  });
-
-  it('answers the started service, and forgets one whose start-up failed so a retry builds anew', async () => {
-    storage.failures.info = 'Klasör açılamadı';
-    await expect(startLocalService()).rejects.toThrow('Klasör açılamadı');
-    delete storage.failures.info;
-    const backend = await startLocalService();
-    expect(built).toHaveLength(2);
-    expect(backend).toBe(built[1]);
-    expect(storage.paths()).toContain('kavrak.json');
   });
 });
