@@ -136,7 +136,7 @@ export function Toolbar({
         <TextTool disabled={off} pressed={format?.codeBlock} onClick={run((e) => e.chain().toggleCodeBlock().run())} icon="code">
           Kod bloğu
         </TextTool>
-        <TextTool title="Metin kutusu ekle" disabled={off} onClick={run(() => actions.addSticky('text'))} icon="textbox">
+        <TextTool title="Metin kutusu ekle" disabled={off} onClick={() => actions.addSticky('text')} icon="textbox">
           Metin kutusu
         </TextTool>
         <TextTool title="Resim ekle" disabled={off} onClick={run(() => fileInput.current?.click())} icon="image">
@@ -151,7 +151,7 @@ export function Toolbar({
         >
           Çizim
         </TextTool>
-        <TextTool title="Post-it ekle" className="tool-sticky" disabled={off} onClick={run(() => actions.addSticky('note'))} icon="note">
+        <TextTool title="Post-it ekle" className="tool-sticky" disabled={off} onClick={() => actions.addSticky('note')} icon="note">
           Post-it
         </TextTool>
         <div className="toolbar-gap" />
