@@ -21,13 +21,19 @@ describe('the program', () => {
     await app.output.waitFor(new RegExp(`\\[kabuk\\] sunucusuz kip; notlar klasörü: ${sandbox.notes}\\n`));
     expect(await app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
     expect(await app.driver.getTitle()).toBe('Velinto');
+    // The application renders into its root (the splash, then the window).
+    await app.driver.executeAsyncScript(
+      `const done = arguments[0];
+       const check = () => (document.getElementById('root')?.childElementCount ? done() : setTimeout(check, 50));
+       check();`,
+    );
     const page = (await app.driver.executeScript(
       `return { origin: location.origin, secure: isSecureContext, subtle: typeof crypto.subtle?.digest,
                lang: document.documentElement.lang, theme: document.documentElement.dataset.theme,
                root: !!document.getElementById('root'), text: document.body.innerText }`,
     )) as Record<string, unknown>;
     expect(page).toMatchObject({ secure: true, subtle: 'function', lang: 'tr', theme: 'light', root: true });
-    expect(page.text).toContain('Velinto açılıyor…');
+    expect(String(page.text).length).toBeGreaterThan(0);
   });
 
   it('sends the content-security policy with the entry document', async () => {

@@ -30,7 +30,10 @@ it('writes raw bytes, lists them and reads them back byte for byte', async () =>
   expect(entry).toMatchObject({ yol: 'sayfalar/p1/e2e1.yjs', boyut: 256 });
   expect(readFileSync(join(sandbox.notes, 'sayfalar/p1/e2e1.yjs'))).toEqual(Buffer.from(bytes));
 
-  expect(await app.invoke('depo_listele', { dizin: '', derin: true })).toEqual({ ok: true, value: [entry] });
+  // The page itself writes its marker, readme and welcome notebook into the folder too.
+  const listed = (await app.invoke('depo_listele', { dizin: '', derin: true })) as { ok: true; value: unknown[] };
+  expect(listed.value).toContainEqual(entry);
+  expect(await app.invoke('depo_listele', { dizin: 'sayfalar/p1', derin: true })).toEqual({ ok: true, value: [entry] });
   expect(await app.invoke('depo_oku', { yol: 'sayfalar/p1/e2e1.yjs' })).toEqual({ ok: true, value: { __bytes: bytes } });
 });
 
@@ -53,7 +56,7 @@ it('carries a 5 MiB body both ways', async () => {
 });
 
 it('rejects a missing file with "yok" and a JSON body to depo_yaz with its own text', async () => {
-  expect(await app.invoke('depo_oku', { yol: 'kavrak.json' })).toEqual({ ok: false, error: 'yok' });
+  expect(await app.invoke('depo_oku', { yol: 'esitleme/yok.json' })).toEqual({ ok: false, error: 'yok' });
   expect(await app.invoke('depo_yaz', { yol: 'agac/a.yjs' }, { yol: 'agac/a.yjs' })).toEqual({
     ok: false,
     error: 'İçerik ham bayt olarak gönderilmeli.',
