@@ -3,7 +3,6 @@ import { getBackend } from '../storage/getBackend';
 import '../storage/LocalBackend';
 import { setSealedImageResolver } from '../editor/sealedImages';
 import { AppStore } from '../state/AppStore';
-import type { LocalNotes } from '../state/localNotes';
 import { startLocal } from '../state/startLocal';
 
 /**
@@ -15,7 +14,7 @@ export function createAppStore(): AppStore {
     api,
     startLocal: (store) =>
       startLocal(store, {
-        backend: () => getBackend() as unknown as LocalNotes,
+        backend: () => getBackend(),
         setSealedImageResolver,
       }).then(() => undefined),
     storage: safeLocalStorage(),
