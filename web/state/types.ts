@@ -1,39 +1,12 @@
-/** A notebook as the tree view lists it. */
-export interface NotebookRow {
-  id: string;
-  name: string;
-  position: number;
-}
+import type { NotebookView } from '../storage/notebookOperations';
+import type { PageView } from '../storage/TreeCore';
+import type { SectionTreeRow, TreeView } from '../storage/treeView';
 
-/** A section or sub-section as the tree view lists it; `lock` only on locked top-level sections. */
-export interface SectionRow {
-  id: string;
-  notebookId: string;
-  parentId: string | null;
-  name: string;
-  color: string;
-  position: number;
-  lock?: 'open' | 'closed';
-}
-
-/** A page's public row. */
-export interface PageRow {
-  id: string;
-  sectionId: string;
-  parentId: string | null;
-  title: string;
-  position: number;
-  stickyCount: number;
-  updatedAt: string;
-  contentUpdatedAt: string | null;
-}
-
-/** The answer of GET /api/tree. */
-export interface TreeView {
-  notebooks: NotebookRow[];
-  sections: SectionRow[];
-  pages: PageRow[];
-}
+/** The tree view's rows, as the local notes service answers GET /api/tree. */
+export type NotebookRow = NotebookView;
+export type SectionRow = SectionTreeRow;
+export type PageRow = PageView;
+export type { TreeView };
 
 export interface User {
   id: string;
