@@ -14,13 +14,21 @@ export interface SummaryHost {
   livePage(pageId: string): LivePage | undefined;
 }
 
-/** Every file of a page with its size and time: any change to any of them changes it. */
-function filesSignature(entries: StorageEntry[]): string {
-  return entries.map((entry) => `${entry.path}:${entry.size}:${entry.mtime}`).join('|');
+/**
+ * Whether two listings of a page's files are the same: every file with its size and time, so any
+ * change to any of them counts. Compared field by field: searches compare thousands of pages and
+ * must not build a string for each.
+ */
+function sameFiles(a: readonly StorageEntry[], b: readonly StorageEntry[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    if (a[i].path !== b[i].path || a[i].size !== b[i].size || a[i].mtime !== b[i].mtime) return false;
+  }
+  return true;
 }
 
 interface CachedSummary {
-  signature: string;
+  files: StorageEntry[];
   summary: PageSummary;
 }
 
@@ -38,10 +46,11 @@ export class PageSummaries {
   /** Page id → summary for each of `pageIds`, from one deep listing of the pages folder. */
   async summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {
     const groups = new Map<string, StorageEntry[]>();
+    const start = PAGES_DIR.length + 1;
     for (const entry of await this.host.storage.list(PAGES_DIR, true)) {
-      const segments = entry.path.split('/');
-      if (segments.length < 3) continue;
-      const key = segments[1].toLowerCase();
+      const end = entry.path.indexOf('/', start);
+      if (end < 0) continue; // a file directly in the pages folder belongs to no page
+      const key = entry.path.slice(start, end).toLowerCase();
       let group = groups.get(key);
       if (!group) groups.set(key, (group = []));
       group.push(entry);
@@ -60,12 +69,11 @@ export class PageSummaries {
     const live = this.host.livePage(pageId);
     if (live?.isLoaded) return summarizePage(live.doc);
     const cached = this.cache.get(pageId.toLowerCase());
-    return cached && cached.signature === filesSignature(entries) ? cached.summary : null;
+    return cached && sameFiles(cached.files, entries) ? cached.summary : null;
   }
 
   private async load(pageId: string, entries: StorageEntry[]): Promise<PageSummary> {
     const key = pageId.toLowerCase();
-    const signature = filesSignature(entries);
     // The folder as it is named on disk, which may differ in case from the id asked for.
     const folder = entries.length > 0 ? entries[0].path.split('/')[1] : pageId;
     const file = new DeviceFileDoc({
@@ -77,7 +85,7 @@ export class PageSummaries {
     try {
       await file.load(entries);
       const summary = summarizePage(file.doc);
-      if (!file.blocked) this.cache.set(key, { signature, summary });
+      if (!file.blocked) this.cache.set(key, { files: entries, summary });
       return summary;
     } finally {
       await file.close();
