@@ -1,4 +1,4 @@
-import { useId, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import { cycleTab } from './focusables';
 import './controls.css';
 import './DialogFrame.css';
@@ -39,6 +39,21 @@ export function DialogFrame({ title, onClose, maxWidth, footer, hideHeading, chi
     return () => {
       if (before && before !== document.body && before.isConnected) before.focus();
     };
+  }, []);
+
+  // When the focused element goes away (a row removed by its own button), focus falls to the
+  // page body and the box no longer sees keys: Escape must still close the dialog.
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+  useEffect(() => {
+    const onDocumentKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      if (boxRef.current?.closest('.dialog-backdrop')?.contains(document.activeElement)) return;
+      event.preventDefault();
+      onCloseRef.current();
+    };
+    document.addEventListener('keydown', onDocumentKey);
+    return () => document.removeEventListener('keydown', onDocumentKey);
   }, []);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {

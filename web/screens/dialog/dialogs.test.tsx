@@ -105,6 +105,21 @@ describe('dialog host', () => {
 });
 
 describe('dialog box', () => {
+  it('closes on Escape even after the focused element went away', () => {
+    let closed = 0;
+    render(
+      <DialogFrame title="Başlık" maxWidth={400} onClose={() => closed++}>
+        <button type="button">Geri al</button>
+      </DialogFrame>,
+    );
+    screen.getByRole('button', { name: 'Geri al' }).remove(); // focus falls to the page body
+    expect(document.activeElement).toBe(document.body);
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(closed).toBe(1);
+    fireEvent.keyDown(screen.getByRole('button', { name: 'Kapat' }), { key: 'Escape' });
+    expect(closed).toBe(2); // once per press, not twice
+  });
+
   it('gives focus back to where it was, and cycles Tab inside', () => {
     const opener = document.createElement('button');
     document.body.append(opener);
