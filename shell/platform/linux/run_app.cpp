@@ -122,6 +122,8 @@ int run_app(int argc, char** argv) {
   // the window or the dialogs.
   dialogs.event_loop_ended();
   workers.reset();
+  // Only now may a new launch become the instance: nothing of ours writes any more.
+  claim->primary.reset();
   shell->desktop = nullptr;
   shell->dialogs = nullptr;
   return desktop.exit_code();
