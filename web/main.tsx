@@ -1,5 +1,4 @@
 import { createRoot } from 'react-dom/client';
-import './static/app.css';
 import { App } from './screens/App';
 import { createAppStore } from './screens/createAppStore';
 

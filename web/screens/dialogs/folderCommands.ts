@@ -1,5 +1,4 @@
 import type { AppStore } from '../../state/AppStore';
-import type { LocalNotes } from '../../state/localNotes';
 import { changeFolder, openFolder, pickFolder, type FolderProposal } from '../../state/shellCommands';
 import { switchFolder } from '../../state/startLocal';
 import { getBackend } from '../../storage/getBackend';
@@ -19,6 +18,6 @@ export function shellFolderCommands(store: AppStore): FolderCommands {
   return {
     pickFolder,
     openFolder,
-    switchFolder: (folder) => switchFolder(getBackend() as unknown as LocalNotes, () => store.flushRenames(), changeFolder, folder),
+    switchFolder: (folder) => switchFolder(getBackend(), () => store.flushRenames(), changeFolder, folder),
   };
 }
