@@ -1,6 +1,7 @@
 #include "shell/atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,7 +10,9 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/beneath.h"
 #include "shell/random_id.h"
+#include "shell/unique_fd.h"
 
 namespace velinto {
 
@@ -18,6 +21,10 @@ namespace {
 constexpr std::array<std::chrono::milliseconds, 5> kRenameWaits{
     std::chrono::milliseconds(40), std::chrono::milliseconds(80), std::chrono::milliseconds(120),
     std::chrono::milliseconds(160), std::chrono::milliseconds(200)};
+
+// A fresh name is drawn when one is taken; more clashes than this mean something else
+// is creating names here on purpose.
+constexpr int kTemporaryNameTries = 8;
 
 // Writes everything, repeating partial and interrupted writes.
 int write_all(int fd, std::span<const std::byte> bytes) {
@@ -33,50 +40,64 @@ int write_all(int fd, std::span<const std::byte> bytes) {
   return 0;
 }
 
-// Creates or truncates `path`, writes `bytes`, optionally flushes; 0 or an errno value.
-int write_file(const std::filesystem::path& path, std::span<const std::byte> bytes, bool flush) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  int err = write_all(fd, bytes);
-  if (err == 0 && flush && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
+// Writes and flushes the temporary file; 0 or an errno value. Closes `fd`.
+int fill_temporary(UniqueFd fd, std::span<const std::byte> bytes, const mode_t* keep_mode) {
+  int err = 0;
+  // The umask may have dropped bits the replaced file had.
+  if (keep_mode != nullptr && ::fchmod(fd.get(), *keep_mode) != 0) err = errno;
+  if (err == 0) err = write_all(fd.get(), bytes);
+  if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+  if (::close(fd.release()) != 0 && err == 0) err = errno;
   return err;
 }
 
-// A rename is durable only once the folder holding the new name is on disk.
-void flush_folder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+int rename_with_retries(int dir, const char* from, const char* to) {
+  for (std::size_t attempt = 0;; ++attempt) {
+    if (::renameat(dir, from, dir, to) == 0) return 0;
+    if (errno != EBUSY || attempt == kRenameWaits.size() - 1) return errno;
+    std::this_thread::sleep_for(kRenameWaits[attempt]);
+  }
 }
 
 }  // namespace
 
+Result<void> atomic_write_at(int dir, std::string_view name, std::span<const std::byte> bytes) {
+  const std::string target(name);
+  struct stat existing{};
+  mode_t mode = 0666;
+  const bool replaces_file = ::fstatat(dir, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(existing.st_mode);
+  if (replaces_file) mode = existing.st_mode & 07777;
+
+  std::string temp;
+  UniqueFd fd;
+  for (int i = 0; i < kTemporaryNameTries && !fd; ++i) {
+    temp = target + "." + random_base36(6) + ".tmp";
+    fd.reset(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd && errno != EEXIST) return fail(os_error_text(errno));
+  }
+  if (!fd) return fail(os_error_text(EEXIST));
+
+  int err = fill_temporary(std::move(fd), bytes, replaces_file ? &mode : nullptr);
+  if (err == 0) err = rename_with_retries(dir, temp.c_str(), target.c_str());
+  if (err != 0) {
+    ::unlinkat(dir, temp.c_str(), 0);
+    return fail(os_error_text(err));
+  }
+  // A rename is durable only once the folder holding the new name is on disk.
+  ::fsync(dir);
+  return {};
+}
+
 Result<void> atomic_write(const std::filesystem::path& target, std::span<const std::byte> bytes) {
   std::filesystem::path folder = target.parent_path();
-  if (!folder.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(os_error_text(ec.value()));
-  }
-
-  std::filesystem::path temp = target;
-  temp += "." + random_base36(6) + ".tmp";
-  if (int err = write_file(temp, bytes, /*flush=*/true); err != 0) return fail(os_error_text(err));
-
-  for (std::size_t attempt = 0; attempt < kRenameWaits.size(); ++attempt) {
-    if (::rename(temp.c_str(), target.c_str()) == 0) {
-      flush_folder(folder.empty() ? std::filesystem::path(".") : folder);
-      return {};
-    }
-    std::this_thread::sleep_for(kRenameWaits[attempt]);
-  }
-
-  int err = write_file(target, bytes, /*flush=*/true);
-  ::unlink(temp.c_str());
-  if (err != 0) return fail(os_error_text(err));
-  return {};
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(os_error_text(ec.value()));
+  auto dir = open_folder(folder.c_str());
+  if (!dir) return fail(os_error_text(dir.error()));
+  return atomic_write_at(dir->get(), target.filename().native(), bytes);
 }
 
 }  // namespace velinto

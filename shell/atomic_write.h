@@ -4,19 +4,25 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "shell/result.h"
 
 namespace velinto {
 
-// Writes `bytes` to `target` through a temporary file beside it
-// ("<name>.<6 base-36 characters>.tmp"), flushed to disk and renamed over the target.
-// The parent folder is created with all missing parents first and flushed after the
-// rename, so a write answered as done survives a power cut. A rename that fails is
-// retried 5 times (waits of 40, 80, 120, 160 and 200 ms); after that the bytes are
-// written straight into the target as a last resort. When writing or flushing the
-// temporary file fails, it is left in place and the target is untouched.
+// Writes `bytes` to the file `name` of the open folder `dir` through a temporary file
+// beside it ("<name>.<6 base-36 characters>.tmp"), flushed to disk, renamed over `name`,
+// and the folder flushed after the rename, so a write answered as done survives a power
+// cut. The temporary file is created exclusively, without following a link, with the
+// mode of the file it replaces (0666 less the umask for a new file). Every failure
+// removes the temporary file and leaves `name` as it was: a failed rename is answered,
+// never replaced by a write in place, which could only leave a torn file. A rename that
+// fails with EBUSY is retried 5 times (waits of 40, 80, 120, 160 and 200 ms); other
+// failures are final on this system.
 // The error text is the system's message with its code ("... (os error N)").
+[[nodiscard]] Result<void> atomic_write_at(int dir, std::string_view name, std::span<const std::byte> bytes);
+
+// The same for a path: its parent folder is created with all missing parents first.
 [[nodiscard]] Result<void> atomic_write(const std::filesystem::path& target,
                                         std::span<const std::byte> bytes);
 

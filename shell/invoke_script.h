@@ -6,7 +6,8 @@
 namespace velinto {
 
 // Defines window.__kavrakInvoke(command, argsOrBytes, {headers}) -> Promise.
-// Transport: a same-origin POST to "/__ipc/<command>". A JSON object travels as
+// Transport: a same-origin POST to "/__ipc/<command>" marked with X-Kavrak-Cagri: 1 (see
+// ipc_transport.h). A JSON object travels as
 // application/json; an ArrayBuffer, typed array or array of numbers as raw bytes. The
 // call's headers travel together in one percent-encoded JSON header, so names and values
 // of any text survive. The answer kind is in X-Kavrak-Answer: "json", "bytes" (resolved
@@ -14,7 +15,7 @@ namespace velinto {
 inline constexpr std::string_view kInvokeScript = R"JS((function () {
   if (window.__kavrakInvoke) return;
   async function invoke(command, payload, options) {
-    var headers = {};
+    var headers = { 'X-Kavrak-Cagri': '1' };
     var body;
     if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
       body = payload;

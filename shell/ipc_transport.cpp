@@ -2,6 +2,8 @@
 
 #include "shell/app_origin.h"
 
+#include <algorithm>
+
 namespace velinto::ipc {
 
 namespace {
@@ -13,8 +15,20 @@ int hex_value(char c) {
   return -1;
 }
 
-bool is_bytes(std::optional<std::string_view> content_type) {
-  return content_type && content_type->starts_with("application/octet-stream");
+enum class BodyKind { kJson, kBytes, kOther };
+
+// Only the two types the invoke function sends, without parameters: a form or a
+// text/plain body (what a page may send without a preflight) is never decoded.
+BodyKind body_kind(std::optional<std::string_view> content_type) {
+  if (!content_type) return BodyKind::kOther;
+  auto is = [&](std::string_view type) {
+    return content_type->size() == type.size() &&
+           std::equal(type.begin(), type.end(), content_type->begin(),
+                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+  };
+  if (is("application/json")) return BodyKind::kJson;
+  if (is("application/octet-stream")) return BodyKind::kBytes;
+  return BodyKind::kOther;
 }
 
 }  // namespace
@@ -38,6 +52,11 @@ std::optional<std::string> percent_decode(std::string_view text) {
 
 Result<bridge::Call> decode_call(const IpcRequest& request) {
   if (request.method != "POST") return fail("Komut çağrısı POST ile yapılmalı.");
+  if (request.marker != kCallMarkerValue) return fail("Komut çağrısı uygulamanın kendi çağrısı değil.");
+  const BodyKind kind = body_kind(request.content_type);
+  if (kind == BodyKind::kOther) {
+    return fail("Komut çağrısının içerik türü application/json ya da application/octet-stream olmalı.");
+  }
   if (!request.path.starts_with(kIpcPathPrefix)) return fail("Komut adı okunamadı.");
   auto command = percent_decode(request.path.substr(kIpcPathPrefix.size()));
   if (!command || command->empty() || command->find('/') != std::string::npos) {
@@ -47,7 +66,7 @@ Result<bridge::Call> decode_call(const IpcRequest& request) {
   bridge::Call call;
   call.command = std::move(*command);
 
-  if (is_bytes(request.content_type)) {
+  if (kind == BodyKind::kBytes) {
     call.payload = bridge::Bytes(request.body.begin(), request.body.end());
   } else if (request.body.empty()) {
     call.payload = bridge::Json::object();

@@ -12,17 +12,27 @@
 
 namespace velinto::ipc {
 
+// Every call of the page's invoke function carries this header with the value "1". A
+// page cannot add it to a request another origin sends, nor to a `no-cors` request, and
+// a cross-origin request that has it needs a preflight the shell never grants; so a
+// request without it is not one of ours, whatever its Origin header says.
+inline constexpr std::string_view kCallMarkerHeader = "X-Kavrak-Cagri";
+inline constexpr std::string_view kCallMarkerValue = "1";
+
 // The parts of an HTTP request that carry a call.
 struct IpcRequest {
   std::string_view path;                        // "/__ipc/<percent-encoded command>"
   std::string_view method;
   std::optional<std::string_view> content_type;
+  std::optional<std::string_view> marker;          // X-Kavrak-Cagri
   std::optional<std::string_view> packed_headers;  // X-Kavrak-Headers
   std::string body;
 };
 
-// Turns a request into a call. A non-POST, a malformed command name, JSON that does not
-// parse or is not an object, or malformed packed headers give a text naming the problem.
+// Turns a request into a call. A non-POST, a missing call marker, a content type other
+// than exactly application/json or application/octet-stream (refused before the body is
+// looked at), a malformed command name, JSON that does not parse or is not an object, or
+// malformed packed headers give a text naming the problem.
 [[nodiscard]] Result<bridge::Call> decode_call(const IpcRequest& request);
 
 struct IpcResponse {

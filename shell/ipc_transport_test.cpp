@@ -9,9 +9,10 @@ using bridge::Bytes;
 using bridge::Json;
 
 IpcRequest post(std::string_view path, std::optional<std::string_view> type, std::string body,
-                std::optional<std::string_view> packed = std::nullopt) {
-  return IpcRequest{.path = path, .method = "POST", .content_type = type, .packed_headers = packed,
-                    .body = std::move(body)};
+                std::optional<std::string_view> packed = std::nullopt,
+                std::optional<std::string_view> marker = kCallMarkerValue) {
+  return IpcRequest{.path = path, .method = "POST", .content_type = type, .marker = marker,
+                    .packed_headers = packed, .body = std::move(body)};
 }
 
 TEST(IpcDecode, JsonArgumentsBytesAndHeaders) {
@@ -42,7 +43,7 @@ TEST(IpcDecode, RefusesMalformedCalls) {
       {post("/__ipc/a%2Fb", "application/json", ""), "Komut adı okunamadı."},
       {post("/__ipc/a%zz", "application/json", ""), "Komut adı okunamadı."},
       {post("/__ipc/set_server", "application/json", "[1]"), "'set_server' komutunun argümanları okunamadı."},
-      {post("/__ipc/set_server", std::nullopt, "{bad"), "'set_server' komutunun argümanları okunamadı."},
+      {post("/__ipc/set_server", "application/json", "{bad"), "'set_server' komutunun argümanları okunamadı."},
       {post("/__ipc/depo_yaz", "application/octet-stream", "", "%7Bnope"),
        "'depo_yaz' komutunun başlıkları okunamadı."},
   };
@@ -50,6 +51,47 @@ TEST(IpcDecode, RefusesMalformedCalls) {
     auto call = decode_call(c.request);
     ASSERT_FALSE(call.has_value()) << c.request.path;
     EXPECT_EQ(call.error(), c.error) << c.request.path;
+  }
+}
+
+// Requests a page of another origin, or a no-cors request, can send: refused before the
+// body is decoded, whatever it holds.
+TEST(IpcDecode, RefusesRequestsThatAreNotTheInvokeFunctionsOwn) {
+  const std::string marker_text = "Komut çağrısı uygulamanın kendi çağrısı değil.";
+  const std::string type_text =
+      "Komut çağrısının içerik türü application/json ya da application/octet-stream olmalı.";
+  const std::string args = R"({"yol":"sayfalar/p1/a.yjs"})";
+  struct Case {
+    std::optional<std::string_view> type;
+    std::optional<std::string_view> marker;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"application/json", "1", ""},
+      {"Application/JSON", "1", ""},
+      {"application/octet-stream", "1", ""},
+      {"application/json", std::nullopt, marker_text},
+      {"application/json", "", marker_text},
+      {"application/json", "0", marker_text},
+      {"text/plain", std::nullopt, marker_text},
+      {"text/plain", "1", type_text},
+      {"text/plain;charset=UTF-8", "1", type_text},
+      {"application/x-www-form-urlencoded", "1", type_text},
+      {"multipart/form-data; boundary=x", "1", type_text},
+      {"application/json; charset=utf-8", "1", type_text},
+      {"application/octet-streamx", "1", type_text},
+      {"application/jsonp", "1", type_text},
+      {std::nullopt, "1", type_text},
+      {"", "1", type_text},
+  };
+  for (const auto& c : cases) {
+    auto call = decode_call(post("/__ipc/depo_sil", c.type, args, std::nullopt, c.marker));
+    const std::string label = std::string(c.type.value_or("(none)")) + " / " + std::string(c.marker.value_or("(none)"));
+    if (c.error.empty()) {
+      EXPECT_TRUE(call.has_value()) << label;
+    } else {
+      ASSERT_FALSE(call.has_value()) << label;
+      EXPECT_EQ(call.error(), c.error) << label;
+    }
   }
 }
 

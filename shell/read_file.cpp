@@ -3,28 +3,37 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "shell/unique_fd.h"
 
 namespace velinto {
 
-std::expected<std::string, int> read_file(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
+std::expected<std::string, int> read_open_file(int fd, std::size_t limit, std::size_t size_hint) {
   std::string bytes;
-  char buffer[64 * 1024];
+  // One read of the whole file when its size is known; the last read only sees the end.
+  std::size_t chunk = std::max<std::size_t>(64 * 1024, std::min(size_hint, limit) + 1);
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return std::unexpected(err);
+    std::size_t used = bytes.size();
+    bytes.resize(used + chunk);
+    ssize_t n = ::read(fd, bytes.data() + used, chunk);
+    if (n < 0 && errno == EINTR) {
+      bytes.resize(used);
+      continue;
     }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n < 0) return std::unexpected(errno);
+    bytes.resize(used + static_cast<std::size_t>(n));
+    if (n == 0) return bytes;
+    if (bytes.size() > limit) return std::unexpected(EFBIG);
+    chunk = 64 * 1024;
   }
-  ::close(fd);
-  return bytes;
+}
+
+std::expected<std::string, int> read_file(const std::filesystem::path& file) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(errno);
+  return read_open_file(fd.get());
 }
 
 }  // namespace velinto

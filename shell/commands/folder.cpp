@@ -1,12 +1,12 @@
 #include "shell/commands/folder.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <glib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
+#include "shell/commands/copy_notes.h"
 #include "shell/commands/notes_folder.h"
 #include "shell/platform/file_dialogs.h"
 #include "shell/state.h"
@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kOutsideFolderText =
     "Notlar klasörü bu açılışta dışarıdan verildi; buradan değiştirilemez.";
+constexpr std::string_view kNestedFolderText =
+    "Notlar klasörü kendi içindeki bir klasöre ya da onu içeren bir klasöre taşınamaz; başka bir klasör seç.";
 constexpr std::string_view kDialogTitle = "Notların duracağı klasörü seç";
 
 Result<fs::path> changeable_notes_folder(const Shell& shell) {
@@ -44,44 +46,22 @@ bool same_name_ignoring_ascii_case(const fs::path& folder, const fs::path& name)
   return g_ascii_strcasecmp(folder.filename().c_str(), name.c_str()) == 0;
 }
 
-// Copies folder `from` into `to` recursively; the first failure stops the copy. Real
-// folders recurse; anything else (files, links) is copied as a file, replacing one of
-// the same name. A source that cannot be listed is skipped.
-Result<void> copy_folder(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::directory_iterator it(from, ec);
-  if (ec) return {};
-  fs::create_directories(to, ec);
-  if (ec) return fail(os_error_text(ec.value()));
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::path source = it->path();
-    const fs::path target = to / source.filename();
-    bool real_folder = it->is_directory(ec) && !it->is_symlink(ec);
-    if (real_folder) {
-      std::error_code inner;
-      fs::directory_iterator probe(source, inner);
-      if (inner) return fail(os_error_text(inner.value()));
-      if (auto copied = copy_folder(source, target); !copied) return copied;
-      continue;
-    }
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) return fail(os_error_text(ec.value()));
-  }
-  if (ec) return fail(os_error_text(ec.value()));
-  return {};
-}
-
-Result<void> copy_notes(const fs::path& from, const fs::path& to) {
-  for (std::string_view top : kTopFolders) {
-    if (auto copied = copy_folder(from / top, to / top); !copied) return copied;
-  }
-  for (std::string_view file : {std::string_view("BENIOKU.txt"), std::string_view("kavrak.json")}) {
-    std::error_code ec;
-    if (!fs::exists(from / file, ec)) continue;
-    fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing, ec);
-    if (ec) return fail(os_error_text(ec.value()));
-  }
-  return {};
+// Whether one folder lies inside the other (not whether they are the same). Compared
+// in canonical form as far as the folders exist, so links and ".." cannot hide it.
+bool nested_folders(const fs::path& a, const fs::path& b) {
+  std::error_code ea, eb;
+  const fs::path ca = fs::weakly_canonical(a, ea).lexically_normal();
+  const fs::path cb = fs::weakly_canonical(b, eb).lexically_normal();
+  const fs::path& x = ea ? a : ca;
+  const fs::path& y = eb ? b : cb;
+  auto inside = [](const fs::path& inner, const fs::path& outer) {
+    auto [outer_end, inner_at] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    // A trailing separator leaves an empty last component; it does not make a folder deeper.
+    bool outer_done = outer_end == outer.end() || (std::next(outer_end) == outer.end() && outer_end->empty());
+    bool inner_deeper = inner_at != inner.end() && !(std::next(inner_at) == inner.end() && inner_at->empty());
+    return outer_done && inner_deeper;
+  };
+  return inside(x, y) || inside(y, x);
 }
 
 }  // namespace
@@ -102,6 +82,7 @@ Result<std::optional<FolderProposal>> depo_klasor_sec(Shell& shell) {
     // A folder holding other things is never filled directly: the notes get their own.
     target = *picked / default_name;
   }
+  if (nested_folders(target, *current)) return fail(std::string(kNestedFolderText));
   return std::optional(FolderProposal{display_text(target), holds_notes(target), same_folder(target, *current)});
 }
 
@@ -110,6 +91,8 @@ Result<StoreInfo> depo_klasor_degistir(Shell& shell, std::string_view klasor) {
   if (!current) return fail(current.error());
   const fs::path target(std::string(trim_ascii(klasor)));
   if (!target.is_absolute()) return fail("Klasörün tam yolu gerekli.");
+  // Copying a folder into itself never ends: it fills the disk inside the live folder.
+  if (nested_folders(target, *current)) return fail(std::string(kNestedFolderText));
 
   std::error_code ec;
   fs::create_directories(target, ec);

@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <span>
+#include <utility>
 #include <system_error>
 
 #include "shell/atomic_write.h"
+#include "shell/beneath.h"
 #include "shell/commands/notes_folder.h"
 #include "shell/environment.h"
 #include "shell/random_id.h"
 #include "shell/read_file.h"
 #include "shell/state.h"
+#include "shell/unique_fd.h"
 
 namespace velinto::commands {
 
@@ -43,12 +47,12 @@ std::size_t segment_count(std::string_view path) {
   return count;
 }
 
-// Lists one folder into `out`; sizes and times come from one fstatat per entry on the
-// folder's descriptor, so no file is opened.
-void list_folder(const fs::path& folder, const std::string& dizin, bool derin, std::vector<StoreEntry>& out) {
-  int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return;
-  DIR* dir = ::fdopendir(dir_fd);
+// Lists one open folder into `out`; sizes and times come from one fstatat per regular
+// file on the folder's descriptor, so no file is opened. Sub-folders are opened without
+// following links.
+void list_folder(UniqueFd folder, const std::string& dizin, bool derin, std::vector<StoreEntry>& out) {
+  const int dir_fd = folder.get();
+  DIR* dir = ::fdopendir(folder.release());
   if (dir == nullptr) {
     ::close(dir_fd);
     return;
@@ -57,17 +61,70 @@ void list_folder(const fs::path& folder, const std::string& dizin, bool derin, s
   while (dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (!is_valid_segment(name) || name.ends_with(".tmp")) continue;  // also skips "." and ".."
-    struct stat info{};
-    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const unsigned char type = entry->d_type;
+    if (type == DT_LNK || type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK) continue;
+    if (type == DT_DIR && !descend) continue;
     std::string path = dizin.empty() ? std::string(name) : dizin + "/" + std::string(name);
-    if (S_ISLNK(info.st_mode)) continue;
-    if (S_ISDIR(info.st_mode)) {
-      if (descend) list_folder(folder / name, path, true, out);
+    if (type == DT_DIR) {
+      int sub = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) list_folder(UniqueFd(sub), path, true, out);
       continue;
     }
+    struct stat info{};
+    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(info.st_mode) && descend) {  // a file system that gives no type
+      int sub = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) list_folder(UniqueFd(sub), path, true, out);
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) continue;
     out.push_back({std::move(path), static_cast<std::uint64_t>(info.st_size), millis_since_epoch(info.st_mtim)});
   }
   ::closedir(dir);
+}
+
+// The folder part of a checked path ("" for a root file) and its last name.
+std::pair<std::string_view, std::string> split_parent(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), std::string(path)};
+  return {path.substr(0, slash), std::string(path.substr(slash + 1))};
+}
+
+// Opens `relative` beneath the notes folder, or the folder itself when it is empty.
+std::expected<UniqueFd, int> open_in_notes(const fs::path& folder, std::string_view relative, int flags) {
+  auto root = open_folder(folder.c_str());
+  if (!root || relative.empty()) return root;
+  return open_beneath(root->get(), relative, flags);
+}
+
+constexpr std::string_view kNotRegularText =
+    "Dosya okunamadı: bu ad bir dosyanın değil, bir kanalın ya da aygıtın adı.";
+
+std::string too_large_text() {
+  return "Dosya okunamadı: dosya " + std::to_string(kMaxReadBytes / (1024 * 1024)) +
+         " MiB sınırından büyük.";
+}
+
+struct WrittenFile {
+  std::uint64_t boyut = 0;
+  std::uint64_t degisim = 0;
+};
+
+// Creates the notes folder (its own path may hold links: the user chose it) and the
+// folders of `yol` beneath it (which may not), then replaces the file.
+Result<WrittenFile> write_in_notes(const fs::path& folder, std::string_view yol, std::span<const std::byte> bytes) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(os_error_text(ec.value()));
+  auto root = open_folder(folder.c_str());
+  if (!root) return fail(os_error_text(root.error()));
+  auto [parent, name] = split_parent(yol);
+  auto dir = make_folders_beneath(root->get(), parent);
+  if (!dir) return fail(os_error_text(dir.error()));
+  if (auto written = atomic_write_at(dir->get(), name, bytes); !written) return fail(written.error());
+  struct stat info{};
+  if (::fstatat(dir->get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return fail(os_error_text(errno));
+  return WrittenFile{static_cast<std::uint64_t>(info.st_size), millis_since_epoch(info.st_mtim)};
 }
 
 bool visible_ascii_or_tab(std::string_view text) {
@@ -109,7 +166,8 @@ Result<std::vector<StoreEntry>> depo_listele(const Shell& shell, std::string_vie
   if (!folder) return fail(folder.error());
   if (!dizin.empty() && !is_valid_notes_path(dizin)) return fail(invalid_path_text(dizin));
   std::vector<StoreEntry> entries;
-  list_folder(join_notes_path(*folder, dizin), std::string(dizin), derin, entries);
+  auto dir = open_in_notes(*folder, dizin, O_RDONLY | O_DIRECTORY);
+  if (dir) list_folder(std::move(*dir), std::string(dizin), derin, entries);
   return entries;
 }
 
@@ -117,10 +175,20 @@ Result<std::string> depo_oku(const Shell& shell, std::string_view yol) {
   auto folder = resolve_notes_folder(shell);
   if (!folder) return fail(folder.error());
   if (!is_valid_notes_path(yol)) return fail(invalid_path_text(yol));
-  auto bytes = read_file(join_notes_path(*folder, yol));
-  if (!bytes) {
+  auto file = open_in_notes(*folder, yol, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!file) {
     // A folder on the way that is a file means the file does not exist either.
-    if (bytes.error() == ENOENT || bytes.error() == ENOTDIR) return fail("yok");
+    if (file.error() == ENOENT || file.error() == ENOTDIR) return fail("yok");
+    return fail("Dosya okunamadı: " + os_error_text(file.error()));
+  }
+  struct stat info{};
+  if (::fstat(file->get(), &info) != 0) return fail("Dosya okunamadı: " + os_error_text(errno));
+  if (S_ISDIR(info.st_mode)) return fail("Dosya okunamadı: " + os_error_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(std::string(kNotRegularText));
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxReadBytes) return fail(too_large_text());
+  auto bytes = read_open_file(file->get(), kMaxReadBytes, static_cast<std::size_t>(info.st_size));
+  if (!bytes) {
+    if (bytes.error() == EFBIG) return fail(too_large_text());
     return fail("Dosya okunamadı: " + os_error_text(bytes.error()));
   }
   return std::move(*bytes);
@@ -136,13 +204,9 @@ Result<StoreEntry> depo_yaz(const Shell& shell, const std::vector<std::uint8_t>*
   if (!folder) return fail(folder.error());
   if (!is_valid_notes_path(*yol)) return fail(invalid_path_text(*yol));
 
-  const fs::path target = join_notes_path(*folder, *yol);
-  if (auto written = atomic_write(target, std::as_bytes(std::span(*raw_body))); !written) {
-    return fail("Dosya yazılamadı: " + written.error());
-  }
-  struct stat info{};
-  if (::stat(target.c_str(), &info) != 0) return fail("Dosya yazılamadı: " + os_error_text(errno));
-  return StoreEntry{std::string(*yol), static_cast<std::uint64_t>(info.st_size), millis_since_epoch(info.st_mtim)};
+  auto written = write_in_notes(*folder, *yol, std::as_bytes(std::span(*raw_body)));
+  if (!written) return fail("Dosya yazılamadı: " + written.error());
+  return StoreEntry{std::string(*yol), written->boyut, written->degisim};
 }
 
 Result<void> depo_sil(const Shell& shell, std::string_view yol) {
@@ -150,20 +214,11 @@ Result<void> depo_sil(const Shell& shell, std::string_view yol) {
   if (!folder) return fail(folder.error());
   if (!is_valid_notes_path(yol) || yol.find('/') == std::string_view::npos) return fail(invalid_path_text(yol));
 
-  const fs::path target = join_notes_path(*folder, yol);
-  struct stat info{};
-  if (::lstat(target.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    return fail("Silinemedi: " + os_error_text(errno));
-  }
-  std::error_code ec;
-  if (S_ISDIR(info.st_mode)) {
-    fs::remove_all(target, ec);  // removes links inside, never what they point to
-  } else if (::unlink(target.c_str()) != 0) {
-    ec = std::error_code(errno, std::generic_category());
-  }
-  if (ec) return fail("Silinemedi: " + os_error_text(ec.value()));
-  return {};
+  auto [parent, name] = split_parent(yol);
+  auto dir = open_in_notes(*folder, parent, O_RDONLY | O_DIRECTORY);
+  int err = dir ? remove_tree_at(dir->get(), name.c_str()) : dir.error();
+  if (err == 0 || err == ENOENT || err == ENOTDIR) return {};
+  return fail("Silinemedi: " + os_error_text(err));
 }
 
 }  // namespace velinto::commands

@@ -1,6 +1,7 @@
 // The notes folder's file commands: where the notes are, and list, read, write, delete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,21 +35,30 @@ struct StoreEntry {
 // Creates the notes folder, and makes and saves a device id when none is stored.
 [[nodiscard]] Result<StoreInfo> depo_bilgi(Shell& shell);
 
-// The files of `dizin` (the root when empty), descending into sub-folders when `derin`
-// and `dizin` has fewer than two segments. Folders and links are never listed, links
-// never followed; names that fail the segment rule or end in ".tmp" are skipped. A
-// folder that cannot be read gives an empty listing.
+// The regular files of `dizin` (the root when empty), descending into sub-folders when
+// `derin` and `dizin` has fewer than two segments. Folders, links, FIFOs and devices are
+// never listed, links never followed (also on the way to `dizin`); names that fail the
+// segment rule or end in ".tmp" are skipped. A folder that cannot be read gives an empty
+// listing.
 [[nodiscard]] Result<std::vector<StoreEntry>> depo_listele(const Shell& shell, std::string_view dizin, bool derin);
 
-// The file's bytes; "yok" exactly when it does not exist.
+// The most one read answers: four times the largest image the page stores (15 MiB), and
+// far above any page, history or tree file. A larger file is refused with a text rather
+// than loaded whole into memory and sent over the bridge.
+inline constexpr std::size_t kMaxReadBytes = 64 * 1024 * 1024;
+
+// The file's bytes; "yok" exactly when it does not exist. Only a regular file is read:
+// it is opened without waiting (a FIFO or device in its place cannot block the call) and
+// without following a link at any position of the path.
 [[nodiscard]] Result<std::string> depo_oku(const Shell& shell, std::string_view yol);
 
-// Replaces the file atomically. `yol` is the request header as received (nullopt when
+// Replaces the file atomically; no link on its path is followed. `yol` is the request header as received (nullopt when
 // absent); `raw_body` is null when the page sent JSON instead of bytes.
 [[nodiscard]] Result<StoreEntry> depo_yaz(const Shell& shell, const std::vector<std::uint8_t>* raw_body,
                                           std::optional<std::string_view> yol);
 
 // Deletes a file, or a folder with everything below it; a missing entry is no error.
+// Links are removed themselves, never followed, also on the way to the entry.
 [[nodiscard]] Result<void> depo_sil(const Shell& shell, std::string_view yol);
 
 }  // namespace velinto::commands

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,9 @@ namespace velinto::platform {
 namespace {
 
 constexpr auto kConnectPatience = std::chrono::seconds(3);
+// Out of descriptors or memory: the next launch is only served once some are free again.
+constexpr auto kFirstBackOff = std::chrono::milliseconds(50);
+constexpr auto kLongestBackOff = std::chrono::milliseconds(1000);
 constexpr std::size_t kMaxHandoverBytes = 1 << 20;
 
 std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
@@ -67,8 +71,11 @@ Result<void> ensure_private_folder(const std::filesystem::path& folder) {
   return {};
 }
 
+bool is_resource_shortage(int err) { return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM; }
+
 // The running instance may still be between taking the lock and listening: retry.
-Result<void> hand_over(const std::filesystem::path& socket_path, const Handover& handover) {
+Result<void> hand_over(const std::filesystem::path& socket_path, const Handover& handover,
+                       std::chrono::milliseconds answer_wait) {
   auto address = socket_address(socket_path);
   if (!address) return fail("tek örnek yuvasının yolu çok uzun: " + socket_path.string());
   const auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
@@ -77,11 +84,21 @@ Result<void> hand_over(const std::filesystem::path& socket_path, const Handover&
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return fail(error_from_errno("yuva açılamadı", errno));
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+      // A running instance that accepts no more (hung, or out of descriptors) must not
+      // keep this launch waiting for ever.
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(answer_wait);
+      timeval timeout{.tv_sec = static_cast<time_t>(seconds.count()),
+                      .tv_usec = static_cast<suseconds_t>((answer_wait - seconds).count() * 1000)};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
       std::string ack;
+      errno = 0;
       bool sent = send_all(fd, encode_handover(handover)) && ::shutdown(fd, SHUT_WR) == 0 &&
                   read_all(fd, ack) && ack == "ok";
+      const bool timed_out = errno == EAGAIN || errno == EWOULDBLOCK;
       ::close(fd);
       if (sent) return {};
+      if (timed_out) return fail("çalışan örnek zamanında yanıt vermedi");
       return fail("çalışan örnek devri kabul etmedi");
     }
     last_error = errno;
@@ -120,6 +137,7 @@ PrimaryInstance::PrimaryInstance(int lock_fd, int listen_fd, std::filesystem::pa
 
 PrimaryInstance::~PrimaryInstance() {
   // Wakes the accept loop; it ends on the error.
+  stopping_.store(true);
   ::shutdown(listen_fd_, SHUT_RDWR);
   if (thread_.joinable()) thread_.join();
   ::close(listen_fd_);
@@ -132,12 +150,26 @@ void PrimaryInstance::listen(std::function<void(Handover)> on_handover) {
 }
 
 void PrimaryInstance::accept_loop(std::function<void(Handover)> on_handover) {
+  auto back_off = kFirstBackOff;
   for (;;) {
     int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // shut down
+      const int err = errno;
+      if (stopping_.load()) return;
+      if (err == EINTR || err == ECONNABORTED || err == EPROTO) continue;
+      if (is_resource_shortage(err)) {
+        // The waiting launch stays queued; it is served once descriptors are free.
+        std::this_thread::sleep_for(back_off);
+        back_off = std::min(back_off * 2, kLongestBackOff);
+        continue;
+      }
+      // The socket itself is broken: stop listening, so a later launch is refused at
+      // once instead of waiting for an answer that cannot come.
+      ::shutdown(listen_fd_, SHUT_RDWR);
+      ::unlink(socket_path_.c_str());
+      return;
     }
+    back_off = kFirstBackOff;
     ucred peer{};
     socklen_t length = sizeof peer;
     bool same_user = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
@@ -154,8 +186,8 @@ void PrimaryInstance::accept_loop(std::function<void(Handover)> on_handover) {
   }
 }
 
-Result<InstanceClaim> claim_single_instance(const std::filesystem::path& folder,
-                                            const Handover& handover) {
+Result<InstanceClaim> claim_single_instance(const std::filesystem::path& folder, const Handover& handover,
+                                            std::chrono::milliseconds answer_wait) {
   if (auto made = ensure_private_folder(folder); !made) return fail(made.error());
   const std::filesystem::path lock_path = folder / "instance.lock";
   const std::filesystem::path socket_path = folder / "instance.sock";
@@ -166,7 +198,7 @@ Result<InstanceClaim> claim_single_instance(const std::filesystem::path& folder,
     int err = errno;
     ::close(lock_fd);
     if (err != EWOULDBLOCK) return fail(error_from_errno("tek örnek kilidi alınamadı", err));
-    if (auto sent = hand_over(socket_path, handover); !sent) return fail(sent.error());
+    if (auto sent = hand_over(socket_path, handover, answer_wait); !sent) return fail(sent.error());
     return InstanceClaim{};
   }
 

@@ -1,6 +1,8 @@
 // One running instance per user: later launches hand their arguments to it and exit.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,12 +34,15 @@ class PrimaryInstance {
   PrimaryInstance(const PrimaryInstance&) = delete;
   PrimaryInstance& operator=(const PrimaryInstance&) = delete;
 
-  // Accepts hand-overs on a thread of its own and calls `on_handover` there.
+  // Accepts hand-overs on a thread of its own and calls `on_handover` there. Running out
+  // of descriptors or memory only pauses it (with a growing wait up to 1 s); it ends when
+  // this object goes, or when the socket fails for good (which also stops listening).
   void listen(std::function<void(Handover)> on_handover);
 
  private:
   void accept_loop(std::function<void(Handover)> on_handover);
 
+  std::atomic<bool> stopping_{false};
   int lock_fd_;
   int listen_fd_;
   std::filesystem::path socket_path_;
@@ -49,11 +54,16 @@ struct InstanceClaim {
   bool handed_over() const { return primary == nullptr; }
 };
 
+// How long a later launch waits for the running instance to take its arguments.
+inline constexpr std::chrono::milliseconds kHandoverAnswerWait{5000};
+
 // Becomes the one instance, or hands `handover` to the instance already running and
 // answers with no primary. `folder` is private to the user (created 0700; a folder
-// owned by someone else or open to others is refused).
+// owned by someone else or open to others is refused). A running instance that does not
+// answer within `answer_wait` fails the claim with a text.
 [[nodiscard]] Result<InstanceClaim> claim_single_instance(const std::filesystem::path& folder,
-                                                          const Handover& handover);
+                                                          const Handover& handover,
+                                                          std::chrono::milliseconds answer_wait = kHandoverAnswerWait);
 
 // The per-user folder for the lock and socket: under XDG_RUNTIME_DIR, else a folder
 // of the user's own in the system's temporary folder.

@@ -89,8 +89,15 @@ std::string close_to_tray_notice(std::string_view app_name, const std::optional<
 }
 
 bool on_close_request(Shell& shell, const std::optional<std::string>& shortcut) {
-  if (shell.quitting.load() || shell.settings.snapshot().close_to_tray == false) return true;
-  if (shell.desktop == nullptr) return true;
+  if (shell.quitting.load() || shell.desktop == nullptr) return true;
+  if (shell.settings.snapshot().close_to_tray == false) {
+    if (!shell.local_mode) return true;
+    // Closing is quitting here: the page may still hold edits inside its save delay, and
+    // once the event loop has ended nothing answers its writes. The handshake (or its
+    // watchdog) closes the window again, and then it goes.
+    quit_request(shell);
+    return false;
+  }
   shell.desktop->hide_main_window();
   if (shell.outside.in_force()) return false;
 

@@ -7,6 +7,7 @@
 
 #include "shell/testing/fake_desktop.h"
 #include "shell/testing/shell_fixture.h"
+#include "shell/tray/quit.h"
 
 namespace velinto::tray {
 namespace {
@@ -180,13 +181,36 @@ TEST_F(TrayTest, OutsideConfigurationHidesWithoutNoticeOrWrite) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "config/ayarlar.json"));
 }
 
-TEST_F(TrayTest, CloseGoesAheadWhenCloseToTrayIsOffOrQuitting) {
-  auto off = shell({.settings = {.close_to_tray = false}});
-  EXPECT_TRUE(on_close_request(*off, std::nullopt));
+TEST_F(TrayTest, CloseGoesAheadWhileQuittingAndInServerModeWithCloseToTrayOff) {
   auto quitting = shell();
   quitting->quitting = true;
   EXPECT_TRUE(on_close_request(*quitting, std::nullopt));
+  auto server = shell({.local_mode = false, .settings = {.close_to_tray = false}});
+  EXPECT_TRUE(on_close_request(*server, std::nullopt));
   EXPECT_TRUE(desktop_.actions.empty());
+}
+
+// Edits inside the page's save delay survive: the close runs the quit handshake, and the
+// window goes only when the page has flushed (or the watchdog fires).
+TEST_F(TrayTest, CloseWithCloseToTrayOffFlushesThePageFirst) {
+  const std::string flush = "eval:" + std::string(kCloseScript);
+  for (bool page_answers : {true, false}) {
+    desktop_ = FakeDesktop{};
+    auto s = shell({.settings = {.close_to_tray = false}});
+    EXPECT_FALSE(on_close_request(*s, std::nullopt)) << page_answers;
+    EXPECT_TRUE(s->quitting);
+    EXPECT_EQ(desktop_.actions, std::vector<std::string>{flush}) << page_answers;
+    ASSERT_EQ(desktop_.timers.size(), 1u);
+    EXPECT_EQ(desktop_.timers[0].first, kQuitWatchdog);
+    if (page_answers) {
+      kapanmaya_hazir(*s);
+    } else {
+      desktop_.fire_timers();
+    }
+    EXPECT_EQ(desktop_.actions, (std::vector<std::string>{flush, "close"})) << page_answers;
+    // The second close request, from that close, goes ahead.
+    EXPECT_TRUE(on_close_request(*s, std::nullopt));
+  }
 }
 
 TEST_F(TrayTest, FailedHintSaveStillShowsTheNoticeAndItMayComeAgain) {

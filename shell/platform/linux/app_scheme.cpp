@@ -84,6 +84,7 @@ void handle_call(const AppScheme& scheme, WebKitURISchemeRequest* request, std::
       .path = path,
       .method = method != nullptr ? method : "GET",
       .content_type = header(headers, "Content-Type"),
+      .marker = header(headers, std::string(ipc::kCallMarkerHeader).c_str()),
       .packed_headers = header(headers, "X-Kavrak-Headers"),
       .body = read_body(request),
   };

@@ -1,0 +1,137 @@
+#include "shell/beneath.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace velinto {
+
+namespace {
+
+// Set once the kernel (or a sandbox's filter) turns openat2 away; the walk serves then.
+std::atomic<bool> g_openat2_missing{false};
+
+std::expected<UniqueFd, int> fd_or_errno(int fd) {
+  if (fd < 0) return std::unexpected(errno);
+  return UniqueFd(fd);
+}
+
+int try_openat2(int root, const std::string& relative, int flags, mode_t mode) {
+#ifdef SYS_openat2
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags);
+  how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  for (;;) {
+    long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    // EAGAIN: a rename raced the lookup; the kernel asks for another try.
+    if (errno == EINTR || errno == EAGAIN) continue;
+    if (errno == ENOSYS || errno == EPERM) g_openat2_missing.store(true);
+    return -1;
+  }
+#else
+  (void)root, (void)relative, (void)flags, (void)mode;
+  errno = ENOSYS;
+  g_openat2_missing.store(true);
+  return -1;
+#endif
+}
+
+// One name at a time: every folder on the way with O_NOFOLLOW, then the last name.
+int walk_open(int root, std::string_view relative, int flags, mode_t mode) {
+  UniqueFd dir;
+  int at = root;
+  for (;;) {
+    std::size_t slash = relative.find('/');
+    std::string name(relative.substr(0, slash));
+    if (name.empty() || name == "." || name == "..") {
+      errno = EINVAL;
+      return -1;
+    }
+    if (slash == std::string_view::npos) return ::openat(at, name.c_str(), flags, mode);
+    int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return -1;
+    dir.reset(next);
+    at = next;
+    relative.remove_prefix(slash + 1);
+  }
+}
+
+bool is_plain_relative(std::string_view relative) {
+  if (relative.empty()) return false;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t slash = relative.find('/', start);
+    std::string_view name = relative.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    if (name.empty() || name == "." || name == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+std::expected<UniqueFd, int> open_beneath(int root, std::string_view relative, int flags, mode_t mode) {
+  if (!is_plain_relative(relative)) return std::unexpected(EINVAL);
+  flags |= O_CLOEXEC | O_NOFOLLOW;
+  if (!g_openat2_missing.load(std::memory_order_relaxed)) {
+    int fd = try_openat2(root, std::string(relative), flags, mode);
+    if (fd >= 0 || !g_openat2_missing.load()) return fd_or_errno(fd);
+  }
+  return fd_or_errno(walk_open(root, relative, flags, mode));
+}
+
+std::expected<UniqueFd, int> make_folders_beneath(int root, std::string_view relative) {
+  UniqueFd dir(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  if (!dir) return std::unexpected(errno);
+  while (!relative.empty()) {
+    std::size_t slash = relative.find('/');
+    std::string name(relative.substr(0, slash));
+    relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+    if (name.empty() || name == "." || name == "..") return std::unexpected(EINVAL);
+    if (::mkdirat(dir.get(), name.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(errno);
+    int next = ::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return std::unexpected(errno);
+    dir.reset(next);
+  }
+  return dir;
+}
+
+std::expected<UniqueFd, int> open_folder(const char* path) {
+  return fd_or_errno(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+int remove_tree_at(int dir, const char* name) {
+  struct stat info{};
+  if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ::unlinkat(dir, name, 0) == 0 ? 0 : errno;
+
+  int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    int err = errno;
+    ::close(fd);
+    return err;
+  }
+  int err = 0;
+  while (dirent* entry = ::readdir(listing)) {
+    std::string_view child = entry->d_name;
+    if (child == "." || child == "..") continue;
+    err = remove_tree_at(fd, entry->d_name);
+    if (err == ENOENT) err = 0;  // went away meanwhile
+    if (err != 0) break;
+  }
+  ::closedir(listing);
+  if (err != 0) return err;
+  return ::unlinkat(dir, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+}  // namespace velinto
