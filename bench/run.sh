@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The benchmarks: asset serving (Google Benchmark) and the program's start-up under Xvfb.
+# The benchmarks: asset serving (Google Benchmark), the notes folder commands against plain
+# references, and the program under Xvfb (start-up, the bridge).
 # Figures vary with the machine's load: compare runs made side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,9 @@ build="${1:-build}"
 echo "== asset serving (time per request, decompression included)"
 "$build/assets_bench" --benchmark_min_time=0.5
 
-echo "== start-up and web layers"
+echo "== notes folder commands against plain references"
+"$build/store_bench"
+
+echo "== start-up, bridge and web layers"
 VELINTO_BINARY="$PWD/$build/velinto" dbus-run-session -- xvfb-run -a \
   npx vitest run --config vitest.bench.config.ts

@@ -44,6 +44,20 @@ int try_openat2(int root, const std::string& relative, int flags, mode_t mode) {
 #endif
 }
 
+// A link opened with O_NOFOLLOW | O_DIRECTORY fails with ENOTDIR; report it as openat2
+// does (ELOOP), so a link is never taken for a missing file.
+int open_no_link(int at, const char* name, int flags, mode_t mode) {
+  int fd = ::openat(at, name, flags, mode);
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  struct stat info{};
+  if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+    errno = ELOOP;
+  } else {
+    errno = ENOTDIR;
+  }
+  return -1;
+}
+
 // One name at a time: every folder on the way with O_NOFOLLOW, then the last name.
 int walk_open(int root, std::string_view relative, int flags, mode_t mode) {
   UniqueFd dir;
@@ -51,12 +65,8 @@ int walk_open(int root, std::string_view relative, int flags, mode_t mode) {
   for (;;) {
     std::size_t slash = relative.find('/');
     std::string name(relative.substr(0, slash));
-    if (name.empty() || name == "." || name == "..") {
-      errno = EINVAL;
-      return -1;
-    }
-    if (slash == std::string_view::npos) return ::openat(at, name.c_str(), flags, mode);
-    int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (slash == std::string_view::npos) return open_no_link(at, name.c_str(), flags, mode);
+    int next = open_no_link(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (next < 0) return -1;
     dir.reset(next);
     at = next;
@@ -78,6 +88,8 @@ bool is_plain_relative(std::string_view relative) {
 
 }  // namespace
 
+void use_openat2(bool enabled) { g_openat2_missing.store(!enabled); }
+
 std::expected<UniqueFd, int> open_beneath(int root, std::string_view relative, int flags, mode_t mode) {
   if (!is_plain_relative(relative)) return std::unexpected(EINVAL);
   flags |= O_CLOEXEC | O_NOFOLLOW;
@@ -97,7 +109,7 @@ std::expected<UniqueFd, int> make_folders_beneath(int root, std::string_view rel
     relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
     if (name.empty() || name == "." || name == "..") return std::unexpected(EINVAL);
     if (::mkdirat(dir.get(), name.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(errno);
-    int next = ::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int next = open_no_link(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (next < 0) return std::unexpected(errno);
     dir.reset(next);
   }

@@ -20,6 +20,10 @@ namespace velinto {
 [[nodiscard]] std::expected<UniqueFd, int> open_beneath(int root, std::string_view relative, int flags,
                                                         mode_t mode = 0);
 
+// Whether open_beneath may use openat2 (the default, as long as the kernel has it); off,
+// it walks the path one name at a time. For tests of the walk.
+void use_openat2(bool enabled);
+
 // Opens the folder `relative` beneath `root`, creating each missing folder on the way
 // (mode 0777 less the umask). A link or a file where a folder belongs fails (ELOOP,
 // ENOTDIR). An empty `relative` opens `root` itself again.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -199,6 +200,30 @@ TEST(CommandTable, HoldsOnlyListedCommandsOnce) {
   for (auto name : {"get_server", "set_server", "reset_server", "kapanmaya_hazir"}) {
     EXPECT_TRUE(seen.contains(name)) << name;
   }
+}
+
+// The page and its tests see the keys in the order the command tables give them.
+TEST(CommandTable, RecordKeysKeepTheirOrder) {
+  TempFolder folder;
+  OutsideConfig outside;
+  outside.notes_folder = folder / "notlar";
+  auto shell = make_shell(folder, {.outside = outside});
+  auto run = [&](std::string_view name, Payload payload, Headers headers = {}) {
+    auto command = std::ranges::find(command_table(), name, &Command::name);
+    EXPECT_NE(command, command_table().end()) << name;
+    Call call{std::string(name), std::move(payload), std::move(headers)};
+    auto answer = command->run(*shell, Args(call));
+    EXPECT_TRUE(answer.has_value()) << name;
+    return answer ? std::get<Json>(*answer).dump() : std::string();
+  };
+  EXPECT_TRUE(std::regex_match(run("depo_yaz", Bytes{1, 2}, {{"yol", "agac/a.yjs"}}),
+                               std::regex(R"(\{"yol":"agac/a.yjs","boyut":2,"degisim":\d+\})")));
+  EXPECT_TRUE(std::regex_match(run("depo_listele", Json{{"dizin", "agac"}, {"derin", false}}),
+                               std::regex(R"(\[\{"yol":"agac/a.yjs","boyut":2,"degisim":\d+\}\])")));
+  EXPECT_EQ(run("get_server", Json::object()),
+            R"({"name":"Velinto","url":"velinto://app","defaultUrl":"https://sunucu.velinto.app","custom":false,"locked":false})");
+  EXPECT_TRUE(std::regex_match(run("depo_bilgi", Json::object()),
+                               std::regex(R"(\{"klasor":".+","cihaz":"[0-9a-z]{10}","varsayilan":false\})")));
 }
 
 }  // namespace

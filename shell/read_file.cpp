@@ -1,10 +1,14 @@
 #include "shell/read_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+
+#include "shell/beneath.h"
 
 #include "shell/unique_fd.h"
 
@@ -28,6 +32,17 @@ std::expected<std::string, int> read_open_file(int fd, std::size_t limit, std::s
     if (bytes.size() > limit) return std::unexpected(EFBIG);
     chunk = 64 * 1024;
   }
+}
+
+std::expected<std::string, int> read_regular_file_beneath(int root, std::string_view relative, std::size_t limit) {
+  auto file = open_beneath(root, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!file) return std::unexpected(file.error());
+  struct stat info{};
+  if (::fstat(file->get(), &info) != 0) return std::unexpected(errno);
+  if (S_ISDIR(info.st_mode)) return std::unexpected(EISDIR);
+  if (!S_ISREG(info.st_mode)) return std::unexpected(kNotRegularFile);
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return std::unexpected(EFBIG);
+  return read_open_file(file->get(), limit, static_cast<std::size_t>(info.st_size));
 }
 
 std::expected<std::string, int> read_file(const std::filesystem::path& file) {

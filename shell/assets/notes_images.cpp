@@ -1,8 +1,5 @@
 #include "shell/assets/notes_images.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -10,6 +7,8 @@
 #include <vector>
 
 #include "shell/assets/request_path.h"
+#include "shell/beneath.h"
+#include "shell/read_file.h"
 
 namespace velinto::assets {
 
@@ -30,32 +29,6 @@ constexpr std::array kImageKinds{
 
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// The whole file, or nullopt when it cannot be opened or read to the end (a folder of that
-// name, no permission, an I/O error).
-std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> bytes;
-  try {
-    std::vector<std::uint8_t> buffer;
-    std::array<std::uint8_t, 64 * 1024> chunk;
-    while (true) {
-      const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      if (n == 0) {
-        bytes = std::move(buffer);
-        break;
-      }
-      buffer.insert(buffer.end(), chunk.begin(), chunk.begin() + n);
-    }
-  } catch (const std::bad_alloc&) {
-    bytes.reset();
-  }
-  ::close(fd);
-  return bytes;
 }
 
 Response replace(Response response, int status, std::string_view type, std::vector<std::uint8_t> body) {
@@ -95,13 +68,17 @@ Response filter_notes_image(std::string_view request_path, const NotesFolder& no
 
   const std::optional<std::filesystem::path> folder = notes_folder ? notes_folder() : std::nullopt;
   if (!folder) return not_found(std::move(response));
-  const std::filesystem::path images = *folder / kImagesFolder;
+  auto root = open_folder(folder->c_str());
+  if (!root) return not_found(std::move(response));
   for (const ImageKind& kind : kImageKinds) {
-    std::string name(id);
+    std::string name(kImagesFolder);
+    name += '/';
+    name += id;
     name += '.';
     name += kind.extension;
-    if (auto bytes = read_file(images / name)) {
-      return replace(std::move(response), 200, kind.type, std::move(*bytes));
+    // Not a link, FIFO or device, and not above the size any image can have.
+    if (auto bytes = read_regular_file_beneath(root->get(), name)) {
+      return replace(std::move(response), 200, kind.type, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     }
   }
   return not_found(std::move(response));

@@ -1,6 +1,10 @@
 #include "shell/commands/folder.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "shell/testing/fake_file_dialogs.h"
 #include "shell/testing/shell_fixture.h"
@@ -146,6 +150,76 @@ TEST_F(FolderTest, FailedCopyLeavesTheFolderInUse) {
   ASSERT_FALSE(info.has_value());
   EXPECT_TRUE(info.error().starts_with("Notlar yeni klasöre kopyalanamadı: ")) << info.error();
   EXPECT_EQ(shell_->notes_folder(), current());
+}
+
+// A copy into the folder itself would copy what it has just copied, without end; a copy
+// into a folder that holds the notes folder mixes the two. Both are refused, in the
+// choice and in the change, and nothing is created.
+TEST_F(FolderTest, MovingIntoItselfOrIntoAFolderHoldingItIsRefused) {
+  const std::string refused =
+      "Notlar klasörü kendi içindeki bir klasöre ya da onu içeren bir klasöre taşınamaz; başka bir klasör seç.";
+  write_text(current() / "kavrak.json", "{}");
+  write_text(current() / "agac/d1.yjs", "x");
+  write_text(current() / "resimler/tatil.png", "x");  // not empty, without notes: the target is a subfolder
+  fs::create_directory_symlink(current(), folder_ / "kisayol");
+  struct Case {
+    fs::path picked;  // also given to the change as it stands
+    bool choice_refused;
+    bool change_refused;
+  } cases[] = {
+      {current() / "agac", true, true},
+      {current() / "yeni/alt", true, true},
+      {current() / "resimler", true, true},  // proposes resimler/Velinto, inside
+      {current() / ".." / "Velinto" / "x", true, true},
+      {folder_ / "kisayol/x", true, true},  // through a link
+      // Picking the folder holding the notes proposes the notes folder itself (not
+      // empty, without a marker: its Velinto subfolder); naming it in the change is refused.
+      {folder_ / "Belgeler", false, true},
+      {folder_.path(), false, true},
+      {current(), false, false},  // the same folder: nothing to move
+      {folder_ / "Belgeler/Velinto2", false, false},
+      {folder_ / "Bulut", false, false},
+  };
+  for (const auto& c : cases) {
+    dialogs_.answer = c.picked;
+    auto proposal = depo_klasor_sec(*shell_);
+    EXPECT_EQ(!proposal.has_value(), c.choice_refused) << c.picked;
+    if (!proposal) {
+      EXPECT_EQ(proposal.error(), refused) << c.picked;
+    }
+    if (!c.change_refused) continue;
+    const bool existed = fs::exists(c.picked);
+    auto changed = depo_klasor_degistir(*shell_, c.picked.string());
+    ASSERT_FALSE(changed.has_value()) << c.picked;
+    EXPECT_EQ(changed.error(), refused) << c.picked;
+    EXPECT_EQ(fs::exists(c.picked), existed) << c.picked;
+  }
+  EXPECT_FALSE(fs::exists(current() / "yeni"));
+  EXPECT_FALSE(fs::exists(current() / "agac/agac"));
+  EXPECT_EQ(shell_->notes_folder(), current());
+  EXPECT_FALSE(fs::exists(folder_ / "config/ayarlar.json"));
+}
+
+// Links in the folder being moved are not followed: what they point to may be anywhere.
+// FIFOs, which would block the copy, are left out too.
+TEST_F(FolderTest, CopyTakesRealFoldersAndRegularFilesOnly) {
+  write_text(current() / "sayfalar/p1/d1.yjs", "x");
+  write_text(folder_ / "disarisi/gizli.txt", "gizli");
+  fs::create_directory_symlink(folder_ / "disarisi", current() / "sayfalar/p2");
+  fs::create_symlink(folder_ / "disarisi/gizli.txt", current() / "sayfalar/p1/d2.yjs");
+  fs::create_directory_symlink(folder_ / "disarisi", current() / "gecmis");
+  fs::create_symlink(folder_ / "disarisi/gizli.txt", current() / "kavrak.json");
+  ASSERT_EQ(::mkfifo((current() / "sayfalar/p1/kanal.yjs").c_str(), 0600), 0);
+
+  const fs::path target = folder_ / "Bulut/Velinto";
+  auto info = depo_klasor_degistir(*shell_, target.string());
+  ASSERT_TRUE(info.has_value()) << info.error();
+  std::vector<std::string> copied;
+  for (const auto& entry : fs::recursive_directory_iterator(target)) {
+    copied.push_back(fs::relative(entry.path(), target).string());
+  }
+  std::ranges::sort(copied);
+  EXPECT_EQ(copied, (std::vector<std::string>{"sayfalar", "sayfalar/p1", "sayfalar/p1/d1.yjs"}));
 }
 
 TEST_F(FolderTest, OutsideFolderLocksChoosingAndChanging) {

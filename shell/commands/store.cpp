@@ -101,7 +101,7 @@ constexpr std::string_view kNotRegularText =
     "Dosya okunamadı: bu ad bir dosyanın değil, bir kanalın ya da aygıtın adı.";
 
 std::string too_large_text() {
-  return "Dosya okunamadı: dosya " + std::to_string(kMaxReadBytes / (1024 * 1024)) +
+  return "Dosya okunamadı: dosya " + std::to_string(kMaxNotesFileBytes / (1024 * 1024)) +
          " MiB sınırından büyük.";
 }
 
@@ -175,23 +175,21 @@ Result<std::string> depo_oku(const Shell& shell, std::string_view yol) {
   auto folder = resolve_notes_folder(shell);
   if (!folder) return fail(folder.error());
   if (!is_valid_notes_path(yol)) return fail(invalid_path_text(yol));
-  auto file = open_in_notes(*folder, yol, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (!file) {
-    // A folder on the way that is a file means the file does not exist either.
-    if (file.error() == ENOENT || file.error() == ENOTDIR) return fail("yok");
-    return fail("Dosya okunamadı: " + os_error_text(file.error()));
+  auto root = open_folder(folder->c_str());
+  std::expected<std::string, int> bytes =
+      root ? read_regular_file_beneath(root->get(), yol) : std::unexpected(root.error());
+  if (bytes) return std::move(*bytes);
+  switch (bytes.error()) {
+    case ENOENT:
+    case ENOTDIR:  // a file where a folder of the path belongs: no such file either
+      return fail("yok");
+    case kNotRegularFile:
+      return fail(std::string(kNotRegularText));
+    case EFBIG:
+      return fail(too_large_text());
+    default:
+      return fail("Dosya okunamadı: " + os_error_text(bytes.error()));
   }
-  struct stat info{};
-  if (::fstat(file->get(), &info) != 0) return fail("Dosya okunamadı: " + os_error_text(errno));
-  if (S_ISDIR(info.st_mode)) return fail("Dosya okunamadı: " + os_error_text(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(std::string(kNotRegularText));
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxReadBytes) return fail(too_large_text());
-  auto bytes = read_open_file(file->get(), kMaxReadBytes, static_cast<std::size_t>(info.st_size));
-  if (!bytes) {
-    if (bytes.error() == EFBIG) return fail(too_large_text());
-    return fail("Dosya okunamadı: " + os_error_text(bytes.error()));
-  }
-  return std::move(*bytes);
 }
 
 Result<StoreEntry> depo_yaz(const Shell& shell, const std::vector<std::uint8_t>* raw_body,

@@ -1,7 +1,6 @@
 // The notes folder's file commands: where the notes are, and list, read, write, delete.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,14 +41,10 @@ struct StoreEntry {
 // listing.
 [[nodiscard]] Result<std::vector<StoreEntry>> depo_listele(const Shell& shell, std::string_view dizin, bool derin);
 
-// The most one read answers: four times the largest image the page stores (15 MiB), and
-// far above any page, history or tree file. A larger file is refused with a text rather
-// than loaded whole into memory and sent over the bridge.
-inline constexpr std::size_t kMaxReadBytes = 64 * 1024 * 1024;
-
 // The file's bytes; "yok" exactly when it does not exist. Only a regular file is read:
 // it is opened without waiting (a FIFO or device in its place cannot block the call) and
-// without following a link at any position of the path.
+// without following a link at any position of the path. A file above kMaxNotesFileBytes
+// (read_file.h) is refused with a text naming the limit.
 [[nodiscard]] Result<std::string> depo_oku(const Shell& shell, std::string_view yol);
 
 // Replaces the file atomically; no link on its path is followed. `yol` is the request header as received (nullopt when

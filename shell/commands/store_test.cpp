@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <regex>
 
+#include "shell/beneath.h"
+#include "shell/read_file.h"
 #include "shell/testing/shell_fixture.h"
 
 namespace velinto::commands {
@@ -165,6 +169,107 @@ TEST_F(StoreTest, DeleteFoldersFilesAndLinksButNeverLinkTargets) {
   EXPECT_TRUE(depo_sil(*shell_, "gecmis/p9").has_value());
   EXPECT_EQ(depo_sil(*shell_, "BENIOKU.txt").error(), "Geçersiz yol: BENIOKU.txt");
   EXPECT_EQ(depo_sil(*shell_, "agac").error(), "Geçersiz yol: agac");
+}
+
+// Every file below `root` with its content, to show that nothing there changed.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_regular_file()) files[fs::relative(it->path(), root).string()] = read_text(it->path());
+  }
+  return files;
+}
+
+// A link anywhere on a path inside the notes folder is never followed, whatever the
+// command: what lies outside is neither read, nor written, nor deleted.
+TEST_F(StoreTest, LinksAreNeverFollowedAtAnyPositionOfAPath) {
+  struct Case {
+    std::string link;    // inside the notes folder
+    std::string target;  // inside `disarisi`
+    std::string path;    // the path the commands are given
+  } cases[] = {
+      {"sayfalar", "", "sayfalar/p1/d1.yjs"},            // a top folder
+      {"sayfalar/p1", "p1", "sayfalar/p1/d1.yjs"},       // a page folder
+      {"sayfalar/p1/d1.yjs", "p1/d1.yjs", "sayfalar/p1/d1.yjs"},  // the file itself
+      {"kavrak.json", "p1/d1.yjs", "kavrak.json"},       // a root file
+  };
+  const fs::path outside = folder_ / "disarisi";
+  // Both ways of resolving: openat2, and the walk used where the kernel lacks it.
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool openat2 = pass == 0;
+    for (const auto& c : cases) {
+    use_openat2(openat2);
+    fs::remove_all(notes_);
+    fs::remove_all(outside);
+    write_text(outside / "p1/d1.yjs", "gizli");
+    write_text(outside / "sayfalar/p1/d1.yjs", "gizli");
+    fs::create_directories((notes_ / c.link).parent_path());
+    fs::create_symlink(outside / c.target, notes_ / c.link);
+    const auto before = tree(outside);
+
+    auto read = depo_oku(*shell_, c.path);
+    ASSERT_FALSE(read.has_value()) << c.link << (openat2 ? " (openat2)" : " (walk)");
+    EXPECT_TRUE(read.error().starts_with("Dosya okunamadı: ")) << c.link << (openat2 ? " (openat2)" : " (walk)") << ": " << read.error();
+    EXPECT_TRUE(listed("", true).empty()) << c.link << (openat2 ? " (openat2)" : " (walk)");
+    EXPECT_TRUE(listed("sayfalar/p1", false).empty()) << c.link << (openat2 ? " (openat2)" : " (walk)");
+
+    auto body = bytes("yeni");
+    (void)depo_yaz(*shell_, &body, c.path);
+    (void)depo_yaz(*shell_, &body, "sayfalar/p1/d2.yjs");
+    (void)depo_sil(*shell_, c.path);
+    (void)depo_sil(*shell_, "sayfalar/p1");
+    EXPECT_EQ(tree(outside), before) << c.link << (openat2 ? " (openat2)" : " (walk)");
+    }
+  }
+  use_openat2(true);
+}
+
+// The link itself is what a write replaces and a delete removes.
+TEST_F(StoreTest, WritingOverALinkReplacesTheLinkItself) {
+  write_text(folder_ / "disarisi.yjs", "gizli");
+  fs::create_directories(notes_ / "agac");
+  fs::create_symlink(folder_ / "disarisi.yjs", notes_ / "agac/d1.yjs");
+  auto body = bytes("yeni");
+  ASSERT_TRUE(depo_yaz(*shell_, &body, "agac/d1.yjs").has_value());
+  EXPECT_FALSE(fs::is_symlink(notes_ / "agac/d1.yjs"));
+  EXPECT_EQ(*depo_oku(*shell_, "agac/d1.yjs"), "yeni");
+  EXPECT_EQ(read_text(folder_ / "disarisi.yjs"), "gizli");
+}
+
+// What sits where a file belongs cannot block or break a read: a FIFO (opening one for
+// reading would wait for a writer), a socket, a folder; none of them is listed.
+TEST_F(StoreTest, OnlyRegularFilesAreReadOrListed) {
+  fs::create_directories(notes_ / "sayfalar/p1/klasor.yjs");
+  ASSERT_EQ(::mkfifo((notes_ / "sayfalar/p1/kanal.yjs").c_str(), 0600), 0);
+  write_text(notes_ / "sayfalar/p1/bos.yjs", "");
+  write_text(notes_ / "sayfalar/p1/d1.yjs", "x");
+
+  EXPECT_EQ(listed("sayfalar", true), (std::vector<std::string>{"sayfalar/p1/bos.yjs", "sayfalar/p1/d1.yjs"}));
+  EXPECT_EQ(depo_oku(*shell_, "sayfalar/p1/kanal.yjs").error(),
+            "Dosya okunamadı: bu ad bir dosyanın değil, bir kanalın ya da aygıtın adı.");
+  EXPECT_TRUE(std::regex_match(depo_oku(*shell_, "sayfalar/p1/klasor.yjs").error(),
+                               std::regex("Dosya okunamadı: .+ \\(os error 21\\)")));
+  EXPECT_EQ(*depo_oku(*shell_, "sayfalar/p1/bos.yjs"), "");
+  EXPECT_EQ(*depo_oku(*shell_, "sayfalar/p1/d1.yjs"), "x");
+}
+
+TEST_F(StoreTest, ReadsUpToTheLimitAndRefusesAbove) {
+  for (std::size_t size : {kMaxNotesFileBytes, kMaxNotesFileBytes + 1}) {
+    fs::create_directories(notes_ / "resimler");
+    const fs::path file = notes_ / "resimler/buyuk.png";
+    {
+      std::ofstream(file, std::ios::binary);
+    }
+    fs::resize_file(file, size);  // sparse: costs no disk
+    auto read = depo_oku(*shell_, "resimler/buyuk.png");
+    if (size == kMaxNotesFileBytes) {
+      ASSERT_TRUE(read.has_value()) << read.error();
+      EXPECT_EQ(read->size(), size);
+    } else {
+      ASSERT_FALSE(read.has_value());
+      EXPECT_EQ(read.error(), "Dosya okunamadı: dosya 64 MiB sınırından büyük.");
+    }
+  }
 }
 
 TEST_F(StoreTest, ServerModeRefusesEveryCommand) {

@@ -1,10 +1,20 @@
 #include "shell/platform/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <thread>
 #include <mutex>
 
 #include "shell/testing/temp_folder.h"
@@ -45,6 +55,84 @@ TEST(SingleInstance, SecondClaimHandsItsArgumentsToTheFirst) {
   auto third = claim_single_instance(dir, {{"velinto"}, "/"});
   ASSERT_TRUE(third.has_value()) << third.error();
   EXPECT_FALSE(third->handed_over());
+}
+
+// Sends a hand-over on an already created socket (a full descriptor table leaves no
+// room for a new one) and answers the instance's reply.
+std::string hand_over_on(int fd, const std::filesystem::path& socket_path, const Handover& handover) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return "connect";
+  const std::string message = encode_handover(handover);
+  if (::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size())) return "send";
+  ::shutdown(fd, SHUT_WR);
+  return {};
+}
+
+// Out of descriptors, the running instance cannot accept a launch for a while. It must
+// wait and go on, not stop accepting while its socket keeps queueing launches.
+TEST(SingleInstance, AcceptLoopOutlivesARunOutOfDescriptors) {
+  testing::TempFolder folder;
+  const auto dir = folder / "instance";
+  auto first = claim_single_instance(dir, {{"velinto"}, "/"});
+  ASSERT_TRUE(first.has_value()) << first.error();
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<Handover> received;
+  first->primary->listen([&](Handover h) {
+    std::lock_guard lock(mutex);
+    received.push_back(std::move(h));
+    arrived.notify_all();
+  });
+
+  int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &small), 0);
+  // Fill the descriptor table, then hand over while accept() can only fail.
+  std::vector<int> filler;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+  ASSERT_EQ(errno, EMFILE);
+  ASSERT_EQ(hand_over_on(client, dir / "instance.sock", {{"velinto", "--quick-note"}, "/"}), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several failed accepts
+  for (int fd : filler) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !received.empty(); }));
+  EXPECT_EQ(received[0].args, (std::vector<std::string>{"velinto", "--quick-note"}));
+  lock.unlock();
+  char ack[8] = {};
+  EXPECT_EQ(::recv(client, ack, sizeof ack, 0), 2);
+  EXPECT_STREQ(ack, "ok");
+  ::close(client);
+}
+
+// A running instance that holds the lock but never answers (hung, or its accept loop
+// gone) must not keep a later launch waiting for ever.
+TEST(SingleInstance, ALaunchGivesUpOnAnInstanceThatNeverAnswers) {
+  testing::TempFolder folder;
+  const auto dir = folder / "instance";
+  std::filesystem::create_directory(dir);
+  ::chmod(dir.c_str(), 0700);
+  int lock = ::open((dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, (dir / "instance.sock").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);  // queued, never accepted
+
+  auto claim = claim_single_instance(dir, {{"velinto"}, "/"}, std::chrono::milliseconds(300));
+  ASSERT_FALSE(claim.has_value());
+  EXPECT_EQ(claim.error(), "çalışan örnek zamanında yanıt vermedi");
+  ::close(listener);
+  ::close(lock);
 }
 
 TEST(SingleInstance, RefusesAFolderOpenToOthers) {

@@ -1,7 +1,7 @@
 // Starts the real program under WebKitWebDriver and drives it through selenium-webdriver.
 // The program is told to allow automation only because these tests give it a notes folder
 // from outside (KAVRAK_KLASOR) together with --automation.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -155,4 +155,40 @@ export function runBinary(sandbox: Sandbox, args: string[], env: Record<string, 
     child.once('exit', (code) => resolve({ code, ms: Date.now() - started }));
   });
   return { child, output, exited };
+}
+
+// Asks the window titled `title` to close as a window manager's close button does: the
+// WM_DELETE_WINDOW message of the X11 protocol (through libX11, which GTK brings along).
+const deleteWindowScript = String.raw`
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [('xclient', ClientMessage), ('pad', ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+for window in sys.argv[1:]:
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(window, 0)
+    event.xclient.message_type = x.XInternAtom(display, b'WM_PROTOCOLS', 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x.XInternAtom(display, b'WM_DELETE_WINDOW', 0)
+    x.XSendEvent(display, int(window, 0), 0, 0, ctypes.byref(event))
+x.XFlush(display)
+`;
+
+export function closeWindowTitled(title: string): void {
+  const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
+  const windows = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "([^"]*)"/gm)].filter((m) => m[2] === title).map((m) => m[1]);
+  if (windows.length === 0) throw new Error(`no window titled ${title}:\n${tree}`);
+  execFileSync('python3', ['-c', deleteWindowScript, ...windows]);
 }

@@ -1,0 +1,61 @@
+// Closing the window with close-to-tray off ends the program, but only after the page has
+// written what it still held inside its save delay.
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Key } from 'selenium-webdriver';
+import { afterEach, expect, it } from 'vitest';
+import { findProgram } from '../../bench/processTree';
+import { closeWindowTitled, Sandbox, startApp, type RunningApp } from './harness';
+
+let sandbox: Sandbox | undefined;
+let app: RunningApp | undefined;
+
+afterEach(async () => {
+  await app?.stop();
+  app = undefined;
+  sandbox?.remove();
+  sandbox = undefined;
+});
+
+async function waitFor(check: () => Promise<boolean> | boolean, timeoutMs = 10_000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      if (await check()) return;
+    } catch {
+      // re-rendered between finding and reading
+    }
+    if (Date.now() > deadline) throw new Error('timed out');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+it('closing the window with close-to-tray off keeps the text typed just before', async () => {
+  sandbox = new Sandbox();
+  const appData = join(sandbox.config, 'com.velinto.app');
+  mkdirSync(appData, { recursive: true });
+  writeFileSync(join(appData, 'ayarlar.json'), JSON.stringify({ closeToTray: false, trayHintShown: true }));
+  app = await startApp(sandbox, { KAVRAK_CIHAZ: 'kapanis1' });
+  const driver = app.driver;
+  await waitFor(async () => (await driver.findElements(By.css('.editor-host .tiptap'))).length > 0, 15_000);
+  const program = findProgram('velinto', sandbox.notes);
+  expect(program).toBeDefined();
+
+  const marker = `kapaninca-${Date.now()}`;
+  const editor = await driver.findElement(By.css('.editor-host .tiptap'));
+  await editor.click();
+  await driver.executeScript('arguments[0].focus()', editor);
+  await driver.actions().sendKeys(Key.END, marker).perform();
+  await waitFor(async () =>
+    String(await driver.executeScript('return document.querySelector(".editor-host .tiptap").innerText')).includes(marker),
+  );
+  // At once: the page's save delay has not run out yet.
+  closeWindowTitled('Velinto');
+  await waitFor(() => findProgram('velinto', sandbox!.notes) === undefined);
+
+  const pages = join(sandbox.notes, 'sayfalar');
+  const saved = readdirSync(pages).some((id) =>
+    readdirSync(join(pages, id)).some((file) => readFileSync(join(pages, id, file)).includes(Buffer.from(marker))),
+  );
+  expect(saved).toBe(true);
+});
