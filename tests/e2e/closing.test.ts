@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { afterEach, expect, it } from 'vitest';
 import { findProgram } from '../../bench/processTree';
-import { closeWindowTitled, Sandbox, startApp, type RunningApp } from './harness';
+import { prepareWindowClose, Sandbox, startApp, type RunningApp } from './harness';
 
 let sandbox: Sandbox | undefined;
 let app: RunningApp | undefined;
@@ -17,7 +17,7 @@ afterEach(async () => {
   sandbox = undefined;
 });
 
-async function waitFor(check: () => Promise<boolean> | boolean, timeoutMs = 10_000): Promise<void> {
+async function waitFor(what: string, check: () => Promise<boolean> | boolean, timeoutMs = 10_000): Promise<void> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     try {
@@ -25,7 +25,7 @@ async function waitFor(check: () => Promise<boolean> | boolean, timeoutMs = 10_0
     } catch {
       // re-rendered between finding and reading
     }
-    if (Date.now() > deadline) throw new Error('timed out');
+    if (Date.now() > deadline) throw new Error(`timed out: ${what}`);
     await new Promise((r) => setTimeout(r, 50));
   }
 }
@@ -37,7 +37,7 @@ it('closing the window with close-to-tray off keeps the text typed just before',
   writeFileSync(join(appData, 'ayarlar.json'), JSON.stringify({ closeToTray: false, trayHintShown: true }));
   app = await startApp(sandbox, { KAVRAK_CIHAZ: 'kapanis1' });
   const driver = app.driver;
-  await waitFor(async () => (await driver.findElements(By.css('.editor-host .tiptap'))).length > 0, 15_000);
+  await waitFor('the editor', async () => (await driver.findElements(By.css('.editor-host .tiptap'))).length > 0, 15_000);
   const program = findProgram('velinto', sandbox.notes);
   expect(program).toBeDefined();
 
@@ -45,13 +45,11 @@ it('closing the window with close-to-tray off keeps the text typed just before',
   const editor = await driver.findElement(By.css('.editor-host .tiptap'));
   await editor.click();
   await driver.executeScript('arguments[0].focus()', editor);
+  const close = prepareWindowClose('Velinto');
   await driver.actions().sendKeys(Key.END, marker).perform();
-  await waitFor(async () =>
-    String(await driver.executeScript('return document.querySelector(".editor-host .tiptap").innerText')).includes(marker),
-  );
-  // At once: the page's save delay has not run out yet.
-  closeWindowTitled('Velinto');
-  await waitFor(() => findProgram('velinto', sandbox!.notes) === undefined);
+  // At once: the page's save delay (700 ms after the last key) has not run out yet.
+  await close();
+  await waitFor('the program to end', () => findProgram('velinto', sandbox!.notes) === undefined);
 
   const pages = join(sandbox.notes, 'sayfalar');
   const saved = readdirSync(pages).some((id) =>

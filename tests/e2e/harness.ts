@@ -175,6 +175,7 @@ class ClientMessage(ctypes.Structure):
 class Event(ctypes.Union):
     _fields_ = [('xclient', ClientMessage), ('pad', ctypes.c_long * 24)]
 display = x.XOpenDisplay(None)
+sys.stdin.readline()  # ready in advance, so the close follows the go at once
 for window in sys.argv[1:]:
     event = Event()
     event.xclient.type = 33  # ClientMessage
@@ -186,9 +187,18 @@ for window in sys.argv[1:]:
 x.XFlush(display)
 `;
 
-export function closeWindowTitled(title: string): void {
+/**
+ * Prepares closing the window titled `title`; the returned function closes it at once
+ * (the helper process is already running) and resolves when the message is sent.
+ */
+export function prepareWindowClose(title: string): () => Promise<void> {
   const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
   const windows = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "([^"]*)"/gm)].filter((m) => m[2] === title).map((m) => m[1]);
   if (windows.length === 0) throw new Error(`no window titled ${title}:\n${tree}`);
-  execFileSync('python3', ['-c', deleteWindowScript, ...windows]);
+  const helper = spawn('python3', ['-c', deleteWindowScript, ...windows], { stdio: ['pipe', 'ignore', 'inherit'] });
+  const exited = new Promise<void>((resolve) => helper.once('exit', () => resolve()));
+  return async () => {
+    helper.stdin!.end('\n');
+    await exited;
+  };
 }
