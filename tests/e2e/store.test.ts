@@ -64,6 +64,28 @@ it('rejects a missing file with "yok" and a JSON body to depo_yaz with its own t
   expect(await app.invoke('depo_sil', { yol: 'BENIOKU.txt' })).toEqual({ ok: false, error: 'Geçersiz yol: BENIOKU.txt' });
 });
 
+it('refuses calls the invoke function did not make: plain text, forms, no marker', async () => {
+  mkdirSync(join(sandbox.notes, 'gecmis/p3'), { recursive: true });
+  writeFileSync(join(sandbox.notes, 'gecmis/p3/1-e2e1.yjs'), 'x');
+  const answers = (await app.driver.executeAsyncScript(
+    `const done = arguments[0];
+     const url = 'velinto://app/__ipc/depo_sil';
+     const body = JSON.stringify({ yol: 'gecmis/p3' });
+     const attempts = [
+       { method: 'POST', mode: 'no-cors', body },  // text/plain, no marker
+       { method: 'POST', body, headers: { 'Content-Type': 'application/json' } },
+       { method: 'POST', body, headers: { 'Content-Type': 'text/plain', 'X-Kavrak-Cagri': '1' } },
+     ];
+     Promise.all(attempts.map((init) => fetch(url, init).then((r) => r.text(), (e) => 'failed: ' + e)))
+       .then(done);`,
+  )) as string[];
+  expect(answers[1]).toBe(JSON.stringify('Komut çağrısı uygulamanın kendi çağrısı değil.'));
+  expect(answers[2]).toBe(JSON.stringify('Komut çağrısının içerik türü application/json ya da application/octet-stream olmalı.'));
+  expect(existsSync(join(sandbox.notes, 'gecmis/p3/1-e2e1.yjs'))).toBe(true);
+  // The invoke function's own call still goes through.
+  expect(await app.invoke('depo_sil', { yol: 'gecmis/p3' })).toEqual({ ok: true, value: null });
+});
+
 it('deletes a page folder', async () => {
   mkdirSync(join(sandbox.notes, 'gecmis/p2'), { recursive: true });
   writeFileSync(join(sandbox.notes, 'gecmis/p2/1-e2e1.yjs'), 'x');
