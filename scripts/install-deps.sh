@@ -10,6 +10,7 @@ packages=(
   libayatana-appindicator3-dev libkeybinder-3.0-dev librsvg2-common
   libgtest-dev libgmock-dev libbenchmark-dev
   webkit2gtk-driver xvfb xauth dbus dbus-x11
+  x11-utils python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "shell/assets/notes_images.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,6 +98,23 @@ TEST_F(NotesImageTest, UnreadableCandidateFallsThroughToTheNext) {
   const Response response = request("/api/files/" + std::string(kId));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(*response.header(kContentType), "image/gif");
+}
+
+// An image is served only from a regular file reached without links: not through a linked
+// images folder or image, and not from a FIFO, which would hold the request up.
+TEST_F(NotesImageTest, LinksAndFifosAreNotServed) {
+  const fs::path outside = root_ / "disarisi";
+  fs::create_directories(outside);
+  std::ofstream(outside / (std::string(kId) + ".png"), std::ios::binary) << "gizli";
+  const std::string path = "/api/files/" + std::string(kId);
+
+  fs::create_symlink(outside / (std::string(kId) + ".png"), root_ / kImagesFolder / (std::string(kId) + ".png"));
+  ASSERT_EQ(::mkfifo((root_ / kImagesFolder / (std::string(kId) + ".jpg")).c_str(), 0600), 0);
+  expect_not_found(request(path), path);
+
+  fs::remove_all(root_ / kImagesFolder);
+  fs::create_directory_symlink(outside, root_ / kImagesFolder);
+  expect_not_found(request(path), path);
 }
 
 TEST_F(NotesImageTest, IdIsUsedExactlyAsWritten) {
