@@ -22,6 +22,36 @@
 namespace velinto::platform {
 namespace {
 
+sockaddr_un unix_address(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+// The hand-overs a primary instance receives, for a test to wait on.
+class Inbox {
+ public:
+  void listen(PrimaryInstance& primary) {
+    primary.listen([this](Handover h) {
+      std::lock_guard lock(mutex_);
+      received_.push_back(std::move(h));
+      arrived_.notify_all();
+    });
+  }
+  // The first hand-over, waiting up to `patience` for it.
+  std::optional<Handover> first(std::chrono::seconds patience) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, patience, [&] { return !received_.empty(); })) return std::nullopt;
+    return received_.front();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<Handover> received_;
+};
+
 TEST(SingleInstance, SecondClaimHandsItsArgumentsToTheFirst) {
   testing::TempFolder folder;
   const auto dir = folder / "instance";
@@ -30,25 +60,18 @@ TEST(SingleInstance, SecondClaimHandsItsArgumentsToTheFirst) {
   ASSERT_TRUE(first.has_value()) << first.error();
   ASSERT_FALSE(first->handed_over());
 
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::vector<Handover> received;
-  first->primary->listen([&](Handover h) {
-    std::lock_guard lock(mutex);
-    received.push_back(std::move(h));
-    arrived.notify_all();
-  });
+  Inbox inbox;
+  inbox.listen(*first->primary);
 
   Handover second_launch{{"/usr/bin/velinto", "--quick-note", "çift tık"}, "/home/ayşe"};
   auto second = claim_single_instance(dir, second_launch);
   ASSERT_TRUE(second.has_value()) << second.error();
   EXPECT_TRUE(second->handed_over());
 
-  std::unique_lock lock(mutex);
-  ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] { return !received.empty(); }));
-  EXPECT_EQ(received[0].args, second_launch.args);
-  EXPECT_EQ(received[0].cwd, second_launch.cwd);
-  lock.unlock();
+  auto received = inbox.first(std::chrono::seconds(5));
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->args, second_launch.args);
+  EXPECT_EQ(received->cwd, second_launch.cwd);
 
   // Once the first is gone, the next launch becomes the instance (stale socket or not).
   first->primary.reset();
@@ -60,9 +83,7 @@ TEST(SingleInstance, SecondClaimHandsItsArgumentsToTheFirst) {
 // Sends a hand-over on an already created socket (a full descriptor table leaves no
 // room for a new one) and answers the instance's reply.
 std::string hand_over_on(int fd, const std::filesystem::path& socket_path, const Handover& handover) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  const sockaddr_un address = unix_address(socket_path);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return "connect";
   const std::string message = encode_handover(handover);
   if (::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size())) return "send";
@@ -77,14 +98,8 @@ TEST(SingleInstance, AcceptLoopOutlivesARunOutOfDescriptors) {
   const auto dir = folder / "instance";
   auto first = claim_single_instance(dir, {{"velinto"}, "/"});
   ASSERT_TRUE(first.has_value()) << first.error();
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::vector<Handover> received;
-  first->primary->listen([&](Handover h) {
-    std::lock_guard lock(mutex);
-    received.push_back(std::move(h));
-    arrived.notify_all();
-  });
+  Inbox inbox;
+  inbox.listen(*first->primary);
 
   int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(client, 0);
@@ -102,10 +117,9 @@ TEST(SingleInstance, AcceptLoopOutlivesARunOutOfDescriptors) {
   for (int fd : filler) ::close(fd);
   ::setrlimit(RLIMIT_NOFILE, &saved);
 
-  std::unique_lock lock(mutex);
-  ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !received.empty(); }));
-  EXPECT_EQ(received[0].args, (std::vector<std::string>{"velinto", "--quick-note"}));
-  lock.unlock();
+  auto received = inbox.first(std::chrono::seconds(10));
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->args, (std::vector<std::string>{"velinto", "--quick-note"}));
   char ack[8] = {};
   EXPECT_EQ(::recv(client, ack, sizeof ack, 0), 2);
   EXPECT_STREQ(ack, "ok");
@@ -122,9 +136,7 @@ TEST(SingleInstance, ALaunchGivesUpOnAnInstanceThatNeverAnswers) {
   int lock = ::open((dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, (dir / "instance.sock").c_str(), sizeof address.sun_path - 1);
+  const sockaddr_un address = unix_address(dir / "instance.sock");
   ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(listener, 8), 0);  // queued, never accepted
 
