@@ -75,14 +75,6 @@ bool is_valid_notes_path(std::string_view path) {
 
 std::string invalid_path_text(std::string_view path) { return "Geçersiz yol: " + std::string(path); }
 
-std::filesystem::path join_notes_path(const std::filesystem::path& folder, std::string_view path) {
-  std::filesystem::path joined = folder;
-  for_each_piece(path, [&](std::string_view piece) {
-    if (!piece.empty()) joined /= piece;
-  });
-  return joined;
-}
-
 bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ea, eb;
   auto canonical_a = std::filesystem::canonical(a, ea);

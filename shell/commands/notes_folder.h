@@ -41,9 +41,6 @@ inline constexpr std::string_view kFolderMarker = "kavrak.json";
 // "Geçersiz yol: <path>", the path exactly as received.
 [[nodiscard]] std::string invalid_path_text(std::string_view path);
 
-// The notes folder joined with each segment of a checked path.
-[[nodiscard]] std::filesystem::path join_notes_path(const std::filesystem::path& folder, std::string_view path);
-
 // Whether two folders are the same: compared in canonical form, or component by
 // component as they stand when either cannot be resolved (for example, does not exist).
 [[nodiscard]] bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <optional>
 #include <span>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "shell/atomic_write.h"
 #include "shell/beneath.h"
