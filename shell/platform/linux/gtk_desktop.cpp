@@ -37,9 +37,13 @@ GtkDesktop::~GtkDesktop() {
   }
 }
 
-void GtkDesktop::set_icon(const std::filesystem::path& image) {
+void GtkDesktop::set_icon(const AppIcon& icon) {
   if (window_ == nullptr) return;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(image.c_str(), 128, 128, nullptr);
+  if (!icon.name.empty()) {
+    gtk_window_set_icon_name(GTK_WINDOW(window_), icon.name.c_str());
+    return;
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(icon.file.c_str(), 128, 128, nullptr);
   if (pixbuf == nullptr) return;
   gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
   g_object_unref(pixbuf);
