@@ -57,12 +57,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${VELINTO_PRODUCT_NAME})
 set(CPACK_PACKAGE_CONTACT "${VELINTO_PRODUCT_NAME} <${VELINTO_CONTACT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "notes, sections and sticky notes")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A local-first desktop notes application: notebooks, sections, rich-text pages,\n"
-  "sticky notes, drawings, password-locked sections, history and backups. The notes\n"
-  "are files in one folder that any file-sync service can share; the folder can also\n"
-  "be mirrored to Google Drive or Dropbox. The interface is in Turkish.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION "A local-first desktop notes application: notebooks, sections, rich-text pages, \
+sticky notes, drawings, password-locked sections, history and backups. The notes are files \
+in one folder that any file-sync service can share, and the folder can also be mirrored to \
+Google Drive or Dropbox. The interface is in Turkish.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

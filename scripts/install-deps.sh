@@ -10,6 +10,8 @@ packages=(
   libayatana-appindicator3-dev libkeybinder-3.0-dev librsvg2-common
   libgtest-dev libgmock-dev libbenchmark-dev
   webkit2gtk-driver xvfb xauth dbus dbus-x11
+  # the Debian package (icons, dependencies) and its checks: validators, a Wayland display, xprop
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream weston x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
