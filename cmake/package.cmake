@@ -1,5 +1,6 @@
 # Installation and the Debian package (make package): the program under /usr/bin, its
-# desktop entry, AppStream metadata, icons in the hicolor theme and the copyright file.
+# desktop entry, AppStream metadata, icons in the hicolor theme, the manual page, the
+# changelog and the copyright file.
 # The package's dependencies come from dpkg-shlibdeps over the installed program.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/deb_copyright.cmake)
@@ -24,6 +25,23 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/${VELINTO_APP_ID}.metainfo.xml.in
   ${VELINTO_PACKAGING_DIR}/${VELINTO_APP_ID}.metainfo.xml @ONLY)
 velinto_write_deb_copyright(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${VELINTO_PACKAGING_DIR}/copyright)
 
+# The manual page and the changelog go in compressed, without a time stamp in the gzip header
+# so that the same sources give the same package.
+set(VELINTO_MAINTAINER "${VELINTO_PRODUCT_NAME} <${VELINTO_CONTACT}>")
+execute_process(COMMAND date -R -u -d "${VELINTO_RELEASE_DATE}"
+  OUTPUT_VARIABLE VELINTO_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/velinto.1.in ${VELINTO_PACKAGING_DIR}/${VELINTO_PROGRAM}.1 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${VELINTO_PACKAGING_DIR}/changelog @ONLY)
+set(velinto_gzipped "")
+foreach(plain ${VELINTO_PROGRAM}.1 changelog)
+  add_custom_command(
+    OUTPUT ${VELINTO_PACKAGING_DIR}/${plain}.gz
+    COMMAND sh -c "gzip -n -9 -c \"$0\" > \"$1\"" ${VELINTO_PACKAGING_DIR}/${plain} ${VELINTO_PACKAGING_DIR}/${plain}.gz
+    DEPENDS ${VELINTO_PACKAGING_DIR}/${plain}
+    VERBATIM)
+  list(APPEND velinto_gzipped ${VELINTO_PACKAGING_DIR}/${plain}.gz)
+endforeach()
+
 # The icon is the page's favicon; the sizes desktops ask the theme for are rendered from it
 # at build time.
 set(VELINTO_ICON_SVG ${CMAKE_SOURCE_DIR}/web/static/public/favicon.svg)
@@ -42,25 +60,30 @@ foreach(size IN LISTS VELINTO_ICON_SIZES)
   list(APPEND velinto_icon_pngs ${png})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-add_custom_target(velinto_icons ALL DEPENDS ${velinto_icon_pngs})
+add_custom_target(velinto_package_files ALL DEPENDS ${velinto_icon_pngs} ${velinto_gzipped})
 
 install(TARGETS velinto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VELINTO_PACKAGING_DIR}/${VELINTO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VELINTO_PACKAGING_DIR}/${VELINTO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${VELINTO_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   RENAME ${VELINTO_APP_ID}.svg)
-install(FILES ${VELINTO_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${VELINTO_PROGRAM})
+install(FILES ${VELINTO_PACKAGING_DIR}/copyright ${VELINTO_PACKAGING_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${VELINTO_PROGRAM})
+install(FILES ${VELINTO_PACKAGING_DIR}/${VELINTO_PROGRAM}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${VELINTO_PROGRAM})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${VELINTO_PRODUCT_NAME})
-set(CPACK_PACKAGE_CONTACT "${VELINTO_PRODUCT_NAME} <${VELINTO_CONTACT}>")
+set(CPACK_PACKAGE_CONTACT ${VELINTO_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "notes, sections and sticky notes")
-set(CPACK_PACKAGE_DESCRIPTION "A local-first desktop notes application: notebooks, sections, rich-text pages, \
-sticky notes, drawings, password-locked sections, history and backups. The notes are files \
-in one folder that any file-sync service can share, and the folder can also be mirrored to \
-Google Drive or Dropbox. The interface is in Turkish.")
+# One line of the package's long description per line here.
+set(CPACK_PACKAGE_DESCRIPTION [[
+A local-first desktop notes application: notebooks, sections, rich-text
+pages, sticky notes, drawings, password-locked sections, history and
+backups. The notes are files in one folder that any file-sync service can
+share, and the folder can also be mirrored to Google Drive or Dropbox.
+The interface is in Turkish.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

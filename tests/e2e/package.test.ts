@@ -1,9 +1,10 @@
 // The Debian package: built from this build tree with CPack, checked with Debian's own tools,
 // and its program started from a copy extracted into a temporary root.
-import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
+import { gunzipSync } from 'node:zlib';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { binary, Sandbox, startApp, type RunningApp } from './harness';
 
@@ -96,6 +97,8 @@ describe('the package', () => {
       `/usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg`,
       ...ICON_SIZES.map((size) => `/usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png`),
       '/usr/share/doc/velinto/copyright',
+      '/usr/share/doc/velinto/changelog.gz',
+      '/usr/share/man/man1/velinto.1.gz',
     ];
     expect(files.sort()).toEqual(expected.sort());
     expect(statSync(join(root, 'usr/bin/velinto')).mode & 0o777).toBe(0o755);
@@ -131,13 +134,22 @@ describe('the package', () => {
       Terminal: 'false',
     });
     for (const key of ['GenericName', 'Comment', 'Categories']) expect(entry.get(key), key).toBeTruthy();
-    // Exec names a program the package puts on PATH.
+    // Exec names a program the package puts on PATH; the launcher's actions pass only
+    // arguments the program takes.
     expect(existsSync(join(root, 'usr/bin', entry.get('Exec')!))).toBe(true);
+    const execLines = readFileSync(entryFile, 'utf8').match(/^Exec=.*$/gm) ?? [];
+    expect(execLines.slice(1).sort()).toEqual(['Exec=velinto --quick-note', 'Exec=velinto --quit']);
 
     const metainfo = readFileSync(metainfoFile, 'utf8');
     expect(metainfo).toContain(`<id>${APP_ID}</id>`);
     expect(metainfo).toContain(`<launchable type="desktop-id">${APP_ID}.desktop</launchable>`);
     expect(metainfo).toContain(`<release version="${run('dpkg-deb', ['-f', deb, 'Version']).trim()}"`);
+  });
+
+  it('has a manual page that names every argument the program takes', () => {
+    const page = gunzipSync(readFileSync(join(root, 'usr/share/man/man1/velinto.1.gz'))).toString('utf8');
+    expect(page).toMatch(/^\.TH VELINTO 1 /);
+    for (const argument of ['minimized', 'quick\\-note', 'quit']) expect(page).toContain(`.B \\-\\-${argument}\n`);
   });
 
   it('has a machine-readable copyright file naming the libraries the program carries', () => {
