@@ -43,9 +43,13 @@ afterEach(async () => {
   sandbox.remove();
 });
 
-it('runs as a Wayland window, says the global shortcut cannot be had, and keeps the quick note at hand', async () => {
-  // No X server at all: GDK has to pick its Wayland backend by itself.
-  app = await startApp(sandbox, { DISPLAY: undefined, GDK_BACKEND: undefined, WAYLAND_DISPLAY: SOCKET });
+// A session with Wayland only, and one where XWayland also offers an X display (as desktops
+// run them): either way GDK has to pick its Wayland backend by itself.
+it.each([
+  ['Wayland only', { DISPLAY: undefined }],
+  ['an X display beside it', {}],
+])('%s: runs as a Wayland window, says the global shortcut cannot be had, and keeps the quick note at hand', async (_, session) => {
+  app = await startApp(sandbox, { ...session, GDK_BACKEND: undefined, WAYLAND_DISPLAY: SOCKET });
   await app.output.waitFor(/\[kabuk\] sunucusuz kip; notlar klasörü: /);
   await app.output.waitFor(
     /^\[kabuk\] hızlı not kısayolu kaydedilemedi \(Ctrl\+Alt\+N\): bu masaüstünde genel kısayol kaydedilemiyor \(X11 gerekli\)$/m,
