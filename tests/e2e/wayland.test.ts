@@ -1,10 +1,10 @@
 // The program in a Wayland session without X11: a headless Weston compositor is the display.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { afterEach, beforeEach, expect, it } from 'vitest';
-import { Sandbox, startApp, type RunningApp } from './harness';
+import { runBinary, Sandbox, startApp, type RunningApp } from './harness';
 
 const SOCKET = 'velinto-wayland';
 
@@ -49,7 +49,8 @@ it.each([
   ['Wayland only', { DISPLAY: undefined }],
   ['an X display beside it', {}],
 ])('%s: runs as a Wayland window, says the global shortcut cannot be had, and keeps the quick note at hand', async (_, session) => {
-  app = await startApp(sandbox, { ...session, GDK_BACKEND: undefined, WAYLAND_DISPLAY: SOCKET });
+  const env = { ...session, GDK_BACKEND: undefined, WAYLAND_DISPLAY: SOCKET };
+  app = await startApp(sandbox, env);
   await app.output.waitFor(/\[kabuk\] sunucusuz kip; notlar klasörü: /);
   await app.output.waitFor(
     /^\[kabuk\] hızlı not kısayolu kaydedilemedi \(Ctrl\+Alt\+N\): bu masaüstünde genel kısayol kaydedilemiyor \(X11 gerekli\)$/m,
@@ -67,4 +68,13 @@ it.each([
     async () => String(await driver.executeScript('return document.querySelector(".page-head input")?.value ?? ""')).startsWith('Hızlı not · '),
     'the quick note',
   );
+
+  // The window's size is kept; a position, which Wayland does not give, is not.
+  expect((await runBinary(sandbox, ['--quit'], env).exited).code).toBe(0);
+  const stateFile = join(sandbox.config, 'com.velinto.app', '.window-state.json');
+  await waitFor(() => existsSync(stateFile), 'the window state');
+  const state = JSON.parse(readFileSync(stateFile, 'utf8')) as Record<string, unknown>;
+  expect(state).toMatchObject({ width: 1280, height: 820 });
+  expect(state).not.toHaveProperty('x');
+  expect(state).not.toHaveProperty('y');
 });

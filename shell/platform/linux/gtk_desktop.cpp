@@ -1,5 +1,6 @@
 #include "shell/platform/linux/gtk_desktop.h"
 
+#include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -109,13 +110,18 @@ gboolean GtkDesktop::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointe
   auto* self = static_cast<GtkDesktop*>(data);
   // Only the normal geometry is kept: a maximised window restores to its earlier size.
   if (!self->state_.maximized && !self->state_.fullscreen) {
-    int width = 0, height = 0, x = 0, y = 0;
+    int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
     self->state_.width = width;
     self->state_.height = height;
-    self->state_.x = x;
-    self->state_.y = y;
+    // Wayland gives a window no position on the screen (what GTK reports there is its
+    // shadow's offset): keep the one an X11 session saved instead.
+    if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget))) {
+      int x = 0, y = 0;
+      gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+      self->state_.x = x;
+      self->state_.y = y;
+    }
   }
   return FALSE;
 }
