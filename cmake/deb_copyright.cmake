@@ -35,6 +35,9 @@ endfunction()
 # Writes `output` from `template`. Fails the configure step when a dependency is not
 # installed or names no licence: a package must not ship with an incomplete notice.
 function(velinto_write_deb_copyright template output)
+  # A changed dependency list or lock file writes the notice anew.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/package.json" "${CMAKE_SOURCE_DIR}/package-lock.json")
   file(READ "${CMAKE_SOURCE_DIR}/package.json" manifest)
   string(JSON count LENGTH "${manifest}" dependencies)
   set(paragraphs "")

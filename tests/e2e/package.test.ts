@@ -103,14 +103,14 @@ describe('the package', () => {
     expect(files.sort()).toEqual(expected.sort());
     expect(statSync(join(root, 'usr/bin/velinto')).mode & 0o777).toBe(0o755);
     // No maintainer scripts and no configuration files: removing the package removes all of it.
-    const members = execFileSync('sh', ['-c', `dpkg-deb --ctrl-tarfile '${deb}' | tar -t`], { encoding: 'utf8' })
+    const members = execFileSync('tar', ['-t'], { input: execFileSync('dpkg-deb', ['--ctrl-tarfile', deb]), encoding: 'utf8' })
       .split('\n')
       .map((name) => name.replace(/^\.\//, ''))
       .filter((name) => name !== '' && name !== '.');
     expect(members.sort()).toEqual(['control', 'md5sums']);
   });
 
-  it('carries the icon at every size, rendered from the scalable one', () => {
+  it('carries the icon as a scalable image and at every size', () => {
     for (const size of ICON_SIZES) {
       expect(pngSize(join(root, `usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png`)), `${size}`).toEqual([size, size]);
     }
