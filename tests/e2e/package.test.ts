@@ -53,6 +53,21 @@ async function pageRendered(app: RunningApp): Promise<void> {
   );
 }
 
+/** The WM_CLASS of the program's main window (its role is "main") on the X display. */
+function mainWindowClass(): string {
+  const ids = run('xwininfo', ['-root', '-tree']).match(/^\s+0x[0-9a-f]+/gm) ?? [];
+  for (const id of ids.map((text) => text.trim())) {
+    let properties: string;
+    try {
+      properties = run('xprop', ['-id', id, 'WM_WINDOW_ROLE', 'WM_CLASS']);
+    } catch {
+      continue; // gone since the listing
+    }
+    if (properties.includes('WM_WINDOW_ROLE(STRING) = "main"')) return properties.match(/^WM_CLASS.*$/m)?.[0] ?? '';
+  }
+  return '';
+}
+
 const buildDir = dirname(binary);
 let work: string;
 let deb: string;
@@ -192,8 +207,7 @@ describe('the packaged program', () => {
     while (!existsSync(join(sandbox.notes, 'kavrak.json')) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
     expect(readFileSync(join(sandbox.notes, 'kavrak.json'), 'utf8')).toBe('{"bicim":"kavrak-klasor","surum":1}\n');
 
-    const wmClass = run('xprop', ['-name', 'Velinto', 'WM_CLASS']).trim();
-    expect(wmClass).toBe(`WM_CLASS(STRING) = "${APP_ID}", "${APP_ID}"`);
+    expect(mainWindowClass()).toBe(`WM_CLASS(STRING) = "${APP_ID}", "${APP_ID}"`);
     // The theme had the icon: no image had to be written for the tray.
     expect(existsSync(join(sandbox.runtime, APP_ID, 'velinto.svg'))).toBe(false);
   });

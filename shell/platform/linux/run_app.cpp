@@ -74,7 +74,11 @@ int run_app(int argc, char** argv) {
   // with the installed desktop entry of the same name (its icon, its launcher).
   const std::string& app_id = build_config().identifier;
   g_set_prgname(app_id.c_str());
+  // What people see (screen readers, dialogs) stays the product's name.
+  g_set_application_name(shell->app_name.c_str());
   if (!gtk_init_check(&argc, &argv)) return startup_failed("ekran açılamadı (DISPLAY)");
+  // GTK's start made the class the capitalised program name: windows made from here on
+  // carry the identifier as it is.
   gdk_set_program_class(app_id.c_str());
 
   const AppIcon icon = find_app_icon(app_id, asset_server, runtime_folder);
