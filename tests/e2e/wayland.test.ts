@@ -1,4 +1,4 @@
-// The program in a Wayland session without X11: a headless Weston compositor is the display.
+// The program in a Wayland session: a headless Weston compositor is the display.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
