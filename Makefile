@@ -2,11 +2,12 @@
 #   make run    installs what is missing, builds, starts Velinto on the default notes folder
 #   make test   installs what is missing, builds, runs every test
 #   make bench  builds and runs the benchmarks
+#   make package builds the Debian package build/velinto_<version>_<arch>.deb
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps web build run test test-shell test-web test-e2e bench clean
+.PHONY: all deps web build run test test-shell test-web test-e2e bench package clean
 
 all: build
 
@@ -40,6 +41,9 @@ test-e2e:
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) web/dist

@@ -10,7 +10,10 @@ packages=(
   libayatana-appindicator3-dev libkeybinder-3.0-dev librsvg2-common
   libgtest-dev libgmock-dev libbenchmark-dev
   webkit2gtk-driver xvfb xauth dbus dbus-x11
+  # end-to-end helpers: window ids for closing a window as a window manager would
   x11-utils python3
+  # the Debian package (icons, dependencies) and its checks: validators, a Wayland display
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream weston
 )
 missing=()
 for p in "${packages[@]}"; do

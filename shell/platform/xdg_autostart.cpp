@@ -9,15 +9,32 @@ namespace velinto::platform {
 
 namespace {
 
-// Desktop Entry "Exec" quoting: inside double quotes, escape `"`, "`", "$" and "\";
-// the entry file format then escapes each "\" once more.
+// A value as the Desktop Entry file format stores it: backslash escapes, one line.
+std::string entry_value(std::string_view value) {
+  std::string escaped;
+  for (char c : value) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\r': escaped += "\\r"; break;
+      case '\t': escaped += "\\t"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// One argument of "Exec": as it stands when it holds no reserved character; else inside
+// double quotes, where `"`, "`", "$" and "\" take a backslash and "%" is doubled (field
+// codes start with it).
 std::string quoted_exec_argument(const std::string& argument) {
+  const bool plain = !argument.empty() && argument.find_first_not_of(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-") == std::string::npos;
+  if (plain) return argument;
   std::string quoted = "\"";
   for (char c : argument) {
-    if (c == '\\') {
-      quoted += "\\\\\\\\";  // four: one backslash through both escape levels
-    } else if (c == '"' || c == '`' || c == '$') {
-      quoted += "\\\\";
+    if (c == '\\' || c == '"' || c == '`' || c == '$') {
+      quoted += '\\';
       quoted += c;
     } else if (c == '%') {
       quoted += "%%";
@@ -40,7 +57,8 @@ std::string XdgAutostart::entry_text() const {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=" + app_name_ + "\n"
-         "Exec=" + quoted_exec_argument(executable_.string()) + " --minimized\n"
+         "TryExec=" + entry_value(executable_.string()) + "\n"
+         "Exec=" + entry_value(quoted_exec_argument(executable_.string()) + " --minimized") + "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -8,8 +8,9 @@
 
 namespace velinto::platform {
 
-// "<autostart folder>/<app id>.desktop", starting `executable` with "--minimized".
-// The desktops that follow the XDG autostart rules start it at logon.
+// "<autostart folder>/<app id>.desktop", starting `executable` (a path, or a name to look
+// up in PATH; see launch_command) with "--minimized". The desktops that follow the XDG
+// autostart rules start it at logon, and skip the entry (TryExec) once the program is gone.
 class XdgAutostart final : public Autostart {
  public:
   XdgAutostart(std::filesystem::path autostart_folder, std::string app_id, std::string app_name,
@@ -21,7 +22,7 @@ class XdgAutostart final : public Autostart {
 
   const std::filesystem::path& entry_path() const { return entry_; }
 
-  // The entry's text; the path is quoted as the Desktop Entry rules ask.
+  // The entry's text; the program is quoted and escaped as the Desktop Entry rules ask.
   [[nodiscard]] std::string entry_text() const;
 
  private:

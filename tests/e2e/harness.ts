@@ -53,10 +53,10 @@ export class Output {
     child.stdout?.on('data', (chunk: Buffer) => (this.stdout += chunk.toString('utf8')));
     child.stderr?.on('data', (chunk: Buffer) => (this.stderr += chunk.toString('utf8')));
   }
-  async waitFor(pattern: RegExp, timeoutMs = 10_000): Promise<RegExpMatchArray> {
+  async waitFor(pattern: RegExp, timeoutMs = 10_000, stream: 'stdout' | 'stderr' = 'stdout'): Promise<RegExpMatchArray> {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      const match = this.stdout.match(pattern);
+      const match = this[stream].match(pattern);
       if (match) return match;
       if (Date.now() > deadline) throw new Error(`not printed: ${pattern}\nstdout: ${this.stdout}\nstderr: ${this.stderr}`);
       await new Promise((r) => setTimeout(r, 50));
@@ -98,8 +98,13 @@ export interface RunningApp {
 
 export type InvokeResult = { ok: true; value: unknown } | { ok: false; error: unknown };
 
-/** Starts the program on the sandbox under a WebDriver session. */
-export async function startApp(sandbox: Sandbox, env: Record<string, string | undefined> = {}, args: string[] = []): Promise<RunningApp> {
+/** Starts the program (`program`: the build's unless another is given) on the sandbox under a WebDriver session. */
+export async function startApp(
+  sandbox: Sandbox,
+  env: Record<string, string | undefined> = {},
+  args: string[] = [],
+  program = binary,
+): Promise<RunningApp> {
   const port = await freePort();
   const output = new Output();
   const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], { env: sandbox.env(env), stdio: ['ignore', 'pipe', 'pipe'] });
@@ -108,7 +113,7 @@ export async function startApp(sandbox: Sandbox, env: Record<string, string | un
 
   const capabilities = {
     browserName: 'Velinto',
-    'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+    'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
   };
   let driver: WebDriver;
   try {
@@ -146,9 +151,9 @@ export async function startApp(sandbox: Sandbox, env: Record<string, string | un
 }
 
 /** Runs the program directly (no WebDriver) and resolves when it exits. */
-export function runBinary(sandbox: Sandbox, args: string[], env: Record<string, string | undefined> = {}) {
+export function runBinary(sandbox: Sandbox, args: string[], env: Record<string, string | undefined> = {}, program = binary) {
   const output = new Output();
-  const child = spawn(binary, args, { env: sandbox.env(env), stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(program, args, { env: sandbox.env(env), stdio: ['ignore', 'pipe', 'pipe'] });
   output.attach(child);
   const exited = new Promise<{ code: number | null; ms: number }>((resolve) => {
     const started = Date.now();

@@ -1,5 +1,6 @@
 #include "shell/platform/linux/gtk_desktop.h"
 
+#include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -37,9 +38,13 @@ GtkDesktop::~GtkDesktop() {
   }
 }
 
-void GtkDesktop::set_icon(const std::filesystem::path& image) {
+void GtkDesktop::set_icon(const AppIcon& icon) {
   if (window_ == nullptr) return;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(image.c_str(), 128, 128, nullptr);
+  if (!icon.name.empty()) {
+    gtk_window_set_icon_name(GTK_WINDOW(window_), icon.name.c_str());
+    return;
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(icon.file.c_str(), 128, 128, nullptr);
   if (pixbuf == nullptr) return;
   gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
   g_object_unref(pixbuf);
@@ -105,13 +110,18 @@ gboolean GtkDesktop::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointe
   auto* self = static_cast<GtkDesktop*>(data);
   // Only the normal geometry is kept: a maximised window restores to its earlier size.
   if (!self->state_.maximized && !self->state_.fullscreen) {
-    int width = 0, height = 0, x = 0, y = 0;
+    int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
     self->state_.width = width;
     self->state_.height = height;
-    self->state_.x = x;
-    self->state_.y = y;
+    // Wayland gives a window no position on the screen (what GTK reports there is its
+    // shadow's offset): keep the one an X11 session saved instead.
+    if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget))) {
+      int x = 0, y = 0;
+      gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+      self->state_.x = x;
+      self->state_.y = y;
+    }
   }
   return FALSE;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "shell/platform/desktop.h"
+#include "shell/platform/linux/app_icon.h"
 #include "shell/window_state.h"
 
 namespace velinto::platform {
@@ -22,8 +23,9 @@ class GtkDesktop final : public Desktop {
   GtkDesktop& operator=(const GtkDesktop&) = delete;
 
   GtkWidget* window() const { return window_; }
-  // The window's icon from an image file; a file that cannot be read leaves the default.
-  void set_icon(const std::filesystem::path& image);
+  // The window's icon: by name from the icon theme, or from an image file (a file that
+  // cannot be read leaves the default).
+  void set_icon(const AppIcon& icon);
   void present_at_start(bool visible);
 
   // Decides each close request of the window: true lets it close (the program ends),

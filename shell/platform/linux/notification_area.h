@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/platform/linux/app_icon.h"
 #include "shell/platform/linux/keybinder_shortcuts.h"
 #include "shell/platform/linux/tray_icon.h"
 #include "shell/platform/xdg_autostart.h"
@@ -25,9 +26,9 @@ struct NotificationArea {
 };
 
 // Registers the shortcut, then builds the tray (each writes its log line; neither
-// failure stops start-up). `icon_file` is the image the tray shows; `autostart_folder`
+// failure stops start-up). `icon_image` is what the tray shows; `autostart_folder`
 // holds the start-at-logon entry. Main thread, after GTK is initialised.
-[[nodiscard]] NotificationArea set_up_notification_area(Shell& shell, const std::filesystem::path& icon_file,
+[[nodiscard]] NotificationArea set_up_notification_area(Shell& shell, const AppIcon& icon_image,
                                                         const std::filesystem::path& autostart_folder);
 
 }  // namespace velinto::platform

@@ -13,6 +13,7 @@
 #include "shell/assets/embedded.h"
 #include "shell/bridge.h"
 #include "shell/platform/known_folders.h"
+#include "shell/platform/linux/app_icon.h"
 #include "shell/platform/linux/gtk_desktop.h"
 #include "shell/platform/linux/gtk_file_dialogs.h"
 #include "shell/platform/linux/main_thread.h"
@@ -22,7 +23,6 @@
 #include "shell/startup.h"
 #include "shell/tray/second_launch.h"
 #include "shell/tray/tray.h"
-#include "shell/atomic_write.h"
 #include "shell/worker_pool.h"
 
 namespace velinto::platform {
@@ -35,14 +35,6 @@ constexpr std::size_t kWorkerThreads = 8;
 int startup_failed(std::string_view cause) {
   std::cerr << startup_failure_text(cause) << std::endl;
   return 1;
-}
-
-// The icon as a file the tray can name (the tray host reads it from disk).
-std::filesystem::path write_icon(const assets::AssetServer& assets, const std::filesystem::path& folder) {
-  const auto file = folder / "velinto.svg";
-  assets::Response icon = assets.respond("/favicon.svg");
-  (void)atomic_write(file, std::as_bytes(std::span(icon.body)));
-  return file;
 }
 
 Handover this_launch(int argc, char** argv) {
@@ -77,10 +69,20 @@ int run_app(int argc, char** argv) {
   if (!bundle) return startup_failed("gömülü uygulama okunamadı: " + bundle.error());
   const assets::AssetServer asset_server(std::move(*bundle));
 
+  // The program's name is the application identifier, whatever the file is called: it is
+  // the window's class on X11 and its application id on Wayland, which the desktop matches
+  // with the installed desktop entry of the same name (its icon, its launcher).
+  const std::string& app_id = build_config().identifier;
+  g_set_prgname(app_id.c_str());
+  // What people see (screen readers, dialogs) stays the product's name.
+  g_set_application_name(shell->app_name.c_str());
   if (!gtk_init_check(&argc, &argv)) return startup_failed("ekran açılamadı (DISPLAY)");
+  // GTK's start made the class the capitalised program name: windows made from here on
+  // carry the identifier as it is.
+  gdk_set_program_class(app_id.c_str());
 
-  const auto icon_file = write_icon(asset_server, runtime_folder);
-  NotificationArea notification_area = set_up_notification_area(*shell, icon_file, folders.config_home / "autostart");
+  const AppIcon icon = find_app_icon(app_id, asset_server, runtime_folder);
+  NotificationArea notification_area = set_up_notification_area(*shell, icon, folders.config_home / "autostart");
 
   auto workers = std::make_unique<WorkerPool>(kWorkerThreads);
   auto run_async = [pool = workers.get()](std::function<void()> task) { pool->post(std::move(task)); };
@@ -101,7 +103,7 @@ int run_app(int argc, char** argv) {
   GtkDesktop desktop(GTK_WIDGET(view), shell->app_name,
                      shell->app_data_folder / std::string(kWindowStateFileName));
   shell->desktop = &desktop;
-  desktop.set_icon(icon_file);
+  desktop.set_icon(icon);
   desktop.on_close_request([shell_ptr, shortcut = notification_area.shortcut] {
     return tray::on_close_request(*shell_ptr, shortcut);
   });

@@ -36,7 +36,7 @@ Result<void> notification_area_available() {
 }  // namespace
 
 Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const std::string& app_id, const std::string& tooltip,
-                                                   const std::string& icon_path,
+                                                   const std::string& icon_image,
                                                    const std::vector<tray::MenuItem>& items, OnItem on_item) {
   if (auto available = notification_area_available(); !available) return fail(available.error());
 
@@ -74,10 +74,10 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const std::string& app_id, co
   }
   gtk_widget_show_all(menu);
 
-  // An absolute path works as the icon's name.
+  // The host looks a name up in its icon theme; an absolute path works as a name too.
   AppIndicator* indicator =
-      app_indicator_new(app_id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-  app_indicator_set_icon_full(indicator, icon_path.c_str(), tooltip.c_str());
+      app_indicator_new(app_id.c_str(), icon_image.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  app_indicator_set_icon_full(indicator, icon_image.c_str(), tooltip.c_str());
   app_indicator_set_title(indicator, tooltip.c_str());
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   // The "open" item answers the icon's primary activation where the host offers it.

@@ -18,10 +18,10 @@ class TrayIcon final : public TrayChecks {
   // state, and the icon's check marks to put back on failure.
   using OnItem = std::function<void(std::string_view id, std::optional<bool> checked, TrayChecks& checks)>;
 
-  // Builds the menu and the icon. Fails when the desktop has no notification area to
-  // show it in.
+  // Builds the menu and the icon (`icon_image`: a name in the icon theme or an image file's
+  // absolute path). Fails when the desktop has no notification area to show it in.
   static Result<std::unique_ptr<TrayIcon>> create(const std::string& app_id, const std::string& tooltip,
-                                                  const std::string& icon_path,
+                                                  const std::string& icon_image,
                                                   const std::vector<tray::MenuItem>& items, OnItem on_item);
   ~TrayIcon() override;
 
