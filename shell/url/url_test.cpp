@@ -100,6 +100,35 @@ TEST(UrlOrigin, SameOriginComparesTupleOrigins) {
   }
 }
 
+// The serialisation is what other programs receive (the relay hands it to libcurl), so
+// it must carry the host the parser saw and nothing that reads differently elsewhere.
+TEST(UrlHref, SerialisesWhatWasParsed) {
+  struct Case {
+    const char* input;
+    const char* href;
+  };
+  const Case cases[] = {
+      {"https://graph.microsoft.com\\@evil.example/x", "https://graph.microsoft.com/@evil.example/x"},
+      {"HTTPS://Graph.Microsoft.COM:443", "https://graph.microsoft.com/"},
+      {"http://127.0.0.1:9000/a b/../c?d e'#f g`", "http://127.0.0.1:9000/c?d%20e%27#f%20g%60"},
+      {"https://u:p@x.com:8443/%2e/./y/%2E%2e/z", "https://u:p@x.com:8443/z"},
+      {"http://x/\"<>{}`?\"<>{}`#\"<>{}`", "http://x/%22%3C%3E%7B%7D%60?%22%3C%3E{}`#%22%3C%3E{}%60"},
+      {"http://x/ş?ş#ş", "http://x/%C5%9F?%C5%9F#%C5%9F"},
+      {"sc://x/ş?'#'", "sc://x/%C5%9F?'#'"},
+      {"file:///C|/../x", "file:///C:/x"},
+      {"sc:/.//x", "sc:/.//x"},
+      {"mailto:a b@x?c d", "mailto:a b@x?c%20d"},
+  };
+  for (const Case& c : cases) {
+    auto url = parse(c.input);
+    ASSERT_TRUE(url) << c.input;
+    EXPECT_EQ(url->href(), c.href) << c.input;
+    auto again = parse(url->href());  // a serialised URL parses to itself
+    ASSERT_TRUE(again) << url->href();
+    EXPECT_EQ(again->href(), url->href());
+  }
+}
+
 TEST(UrlOrigin, DefaultPorts) {
   EXPECT_EQ(default_port("http"), 80);
   EXPECT_EQ(default_port("https"), 443);
@@ -126,6 +155,7 @@ Json as_node_record(std::string_view input) {
           {"host", port.empty() ? hostname : hostname + ":" + port},
           {"port", port},
           {"origin", url->origin()},
+          {"href", url->href()},
           {"hasHost", url->host.has_value()}};
 }
 
@@ -182,6 +212,7 @@ bool refuses_what_node_accepts(const Json& ours, const Json& node) {
   if (!ours.at("ok").get<bool>()) return true;
   Json inner_refused = node;
   inner_refused["origin"] = "null";
+  // href is the same either way: a blob's inner URL shows only in its origin.
   return node.at("protocol") == "blob:" && ours == inner_refused;
 }
 
