@@ -48,7 +48,7 @@ std::string read_to_end(int fd) {
 }
 
 // Sends `request` as a browser would and answers the whole HTTP answer.
-std::string exchange(std::uint16_t port, std::string_view request) {
+std::string send_request(std::uint16_t port, std::string_view request) {
   int fd = connect_to(port);
   if (fd < 0) return "(no listener)";
   (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
@@ -127,11 +127,11 @@ TEST_F(SigninTest, PortsAreTriedInOrderAndAllTakenIsRefused) {
 TEST_F(SigninTest, OtherRequestsGet404UntilTheRedirectArrives) {
   const std::uint16_t port = start();
   auto waited = wait_async();
-  EXPECT_EQ(exchange(port, "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), kNotFound);
-  EXPECT_EQ(exchange(port, "GET /?state=x HTTP/1.1\r\n\r\n"), kNotFound);
-  EXPECT_EQ(exchange(port, "POST /?code=abc HTTP/1.1\r\nContent-Length: 0\r\n\r\n"), kNotFound);
-  EXPECT_EQ(exchange(port, std::string(20000, 'G')), kNotFound);  // longer than the buffer
-  EXPECT_EQ(exchange(port, "GET /?state=x&code=abc HTTP/1.1\r\nHost: localhost\r\n\r\n"), kFound);
+  EXPECT_EQ(send_request(port, "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), kNotFound);
+  EXPECT_EQ(send_request(port, "GET /?state=x HTTP/1.1\r\n\r\n"), kNotFound);
+  EXPECT_EQ(send_request(port, "POST /?code=abc HTTP/1.1\r\nContent-Length: 0\r\n\r\n"), kNotFound);
+  EXPECT_EQ(send_request(port, std::string(20000, 'G')), kNotFound);  // longer than the buffer
+  EXPECT_EQ(send_request(port, "GET /?state=x&code=abc HTTP/1.1\r\nHost: localhost\r\n\r\n"), kFound);
   EXPECT_EQ(waited.get(), "state=x&code=abc");
   // The flow is over: its port no longer answers.
   EXPECT_EQ(connect_to(port), -1);
@@ -140,7 +140,7 @@ TEST_F(SigninTest, OtherRequestsGet404UntilTheRedirectArrives) {
 TEST_F(SigninTest, AnErrorAnswerEndsTheFlowToo) {
   const std::uint16_t port = start();
   // Sent before anybody waits: the result waits in the pending slot.
-  EXPECT_EQ(exchange(port, "GET /?error=access_denied&state=x HTTP/1.1\r\n\r\n"), kFound);
+  EXPECT_EQ(send_request(port, "GET /?error=access_denied&state=x HTTP/1.1\r\n\r\n"), kFound);
   EXPECT_EQ(oauth_bekle(*shell_), "error=access_denied&state=x");
   EXPECT_EQ(oauth_bekle(*shell_), fail("İzin isteği başlatılmadı."));
 }
@@ -148,7 +148,7 @@ TEST_F(SigninTest, AnErrorAnswerEndsTheFlowToo) {
 TEST_F(SigninTest, AnOverlongRequestLineIsReadUpToTheBuffer) {
   const std::uint16_t port = start();
   const std::string request = "GET /?code=" + std::string(3 * kRequestBufferSize, 'k') + " HTTP/1.1\r\n\r\n";
-  EXPECT_EQ(exchange(port, request), kFound);
+  EXPECT_EQ(send_request(port, request), kFound);
   auto query = oauth_bekle(*shell_);
   ASSERT_TRUE(query) << query.error();
   EXPECT_EQ(*query, request.substr(6, kRequestBufferSize - 6));
@@ -191,7 +191,7 @@ TEST_F(SigninTest, ASecondStartReplacesTheFirst) {
   auto waited = wait_async();
   std::this_thread::sleep_for(250ms);
   EXPECT_EQ(connect_to(first), -1);  // the first listener has ended
-  EXPECT_EQ(exchange(second, "GET /?code=2 HTTP/1.1\r\n\r\n"), kFound);
+  EXPECT_EQ(send_request(second, "GET /?code=2 HTTP/1.1\r\n\r\n"), kFound);
   EXPECT_EQ(waited.get(), "code=2");
 }
 
@@ -211,7 +211,7 @@ TEST_F(SigninTest, ASilentClientIsDroppedAfterThreeSeconds) {
   int silent = connect_to(port);
   ASSERT_GE(silent, 0);
   std::this_thread::sleep_for(100ms);
-  auto browser = std::async(std::launch::async, [port] { return exchange(port, "GET /?code=ok HTTP/1.1\r\n\r\n"); });
+  auto browser = std::async(std::launch::async, [port] { return send_request(port, "GET /?code=ok HTTP/1.1\r\n\r\n"); });
   EXPECT_EQ(read_to_end(silent), kNotFound);
   const auto silent_for = Clock::now() - started;
   EXPECT_GE(silent_for, 2900ms);

@@ -22,6 +22,10 @@ constexpr std::string_view kServerModeText =
     "Bu uygulama notları sunucuda tutuyor; bu bilgisayarda notlar klasörü yok.";
 const std::string kConnection = R"({"saglayici":"dropbox","yenileme":"şğüİıöç 💩 \u0000"})";
 
+using ReadResult = Result<std::optional<std::string>>;
+const ReadResult kMissing{std::optional<std::string>()};
+ReadResult text(std::string value) { return ReadResult(std::optional(std::move(value))); }
+
 class VaultTest : public ::testing::Test {
  protected:
   VaultTest() : shell_(testing::make_shell(folder_)) {}
@@ -34,12 +38,12 @@ class VaultTest : public ::testing::Test {
 };
 
 TEST_F(VaultTest, WrittenTextReadsBackAndIsSealedOnDisk) {
-  EXPECT_EQ(kasa_oku(*shell_, "drive"), std::optional<std::string>());
+  EXPECT_EQ(kasa_oku(*shell_, "drive"), kMissing);
   EXPECT_FALSE(fs::exists(vault()));  // reading creates nothing
   EXPECT_FALSE(fs::exists(key_file()));
 
   ASSERT_EQ(kasa_yaz(*shell_, "drive", kConnection), Result<void>());
-  EXPECT_EQ(kasa_oku(*shell_, "drive"), std::optional(kConnection));
+  EXPECT_EQ(kasa_oku(*shell_, "drive"), text(kConnection));
   const std::string first = read_text(vault() / "drive.bin");
   EXPECT_EQ(first.find("dropbox"), std::string::npos);
   EXPECT_EQ(first.size(), kVaultNonceSize + kConnection.size() + kVaultTagSize);
@@ -48,7 +52,7 @@ TEST_F(VaultTest, WrittenTextReadsBackAndIsSealedOnDisk) {
   ASSERT_EQ(kasa_yaz(*shell_, "drive", kConnection), Result<void>());
   EXPECT_NE(read_text(vault() / "drive.bin"), first);
   ASSERT_EQ(kasa_yaz(*shell_, "drive", ""), Result<void>());  // replaced
-  EXPECT_EQ(kasa_oku(*shell_, "drive"), std::optional<std::string>(""));
+  EXPECT_EQ(kasa_oku(*shell_, "drive"), text(""));
 
   struct stat info{};
   ASSERT_EQ(::stat(key_file().c_str(), &info), 0);
@@ -73,8 +77,8 @@ TEST_F(VaultTest, InvalidNamesAreRefusedAndNothingIsWritten) {
   const std::string longest(32, 'z');
   ASSERT_EQ(kasa_yaz(*shell_, longest, "x"), Result<void>());
   ASSERT_EQ(kasa_yaz(*shell_, "a-0", "y"), Result<void>());
-  EXPECT_EQ(kasa_oku(*shell_, longest), std::optional<std::string>("x"));
-  EXPECT_EQ(kasa_oku(*shell_, "a-0"), std::optional<std::string>("y"));
+  EXPECT_EQ(kasa_oku(*shell_, longest), text("x"));
+  EXPECT_EQ(kasa_oku(*shell_, "a-0"), text("y"));
 }
 
 // Whatever keeps an entry from opening makes it read as missing, never as an error.
@@ -102,14 +106,14 @@ TEST_F(VaultTest, EntriesThatCannotBeOpenedReadAsNull) {
   };
   for (const auto& [label, bytes] : cases) {
     write_text(vault() / "drive.bin", bytes);
-    EXPECT_EQ(kasa_oku(*shell_, "drive"), std::optional<std::string>()) << label;
+    EXPECT_EQ(kasa_oku(*shell_, "drive"), kMissing) << label;
   }
   write_text(vault() / "drive.bin", *vault_seal(*key, *binding, "açık"));  // the control
-  EXPECT_EQ(kasa_oku(*shell_, "drive"), std::optional<std::string>("açık"));
+  EXPECT_EQ(kasa_oku(*shell_, "drive"), text("açık"));
 
   // Without the key file nothing opens, and reading does not make a new key.
   fs::remove(key_file());
-  EXPECT_EQ(kasa_oku(*shell_, "drive"), std::optional<std::string>());
+  EXPECT_EQ(kasa_oku(*shell_, "drive"), kMissing);
   EXPECT_FALSE(fs::exists(key_file()));
 }
 
@@ -119,7 +123,7 @@ TEST_F(VaultTest, DeleteRemovesTheEntryAndAMissingOneIsFine) {
   EXPECT_EQ(kasa_sil(*shell_, "drive"), Result<void>());
   EXPECT_FALSE(fs::exists(vault() / "drive.bin"));
   EXPECT_TRUE(fs::is_directory(vault()));
-  EXPECT_EQ(kasa_oku(*shell_, "drive"), std::optional<std::string>());
+  EXPECT_EQ(kasa_oku(*shell_, "drive"), kMissing);
 }
 
 TEST_F(VaultTest, FileSystemFailuresHaveTheirTexts) {
@@ -174,9 +178,9 @@ TEST_F(VaultTest, FolderBesideAnOutsideNotesFolder) {
 
   ASSERT_EQ(kasa_yaz(*outside, "drive", "A"), Result<void>());
   EXPECT_TRUE(fs::exists(folder_ / "deneme/notlarA-kasa/drive.bin"));
-  EXPECT_EQ(kasa_oku(*trailing, "drive"), std::optional<std::string>());  // never shared
-  EXPECT_EQ(kasa_oku(*shell_, "drive"), std::optional<std::string>());
-  EXPECT_EQ(kasa_oku(*outside, "drive"), std::optional<std::string>("A"));
+  EXPECT_EQ(kasa_oku(*trailing, "drive"), kMissing);  // never shared
+  EXPECT_EQ(kasa_oku(*shell_, "drive"), kMissing);
+  EXPECT_EQ(kasa_oku(*outside, "drive"), text("A"));
 }
 
 TEST_F(VaultTest, ServerModeRefusesEveryCommand) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -216,6 +217,28 @@ bool refuses_what_node_accepts(const Json& ours, const Json& node) {
   return node.at("protocol") == "blob:" && ours == inner_refused;
 }
 
+// Node's parser also empties the path of a URL with a non-special scheme when ".." climbs
+// above its root ("foo:/a/../.." gives "foo:"); the standard appends an empty segment
+// there, so the path stays "/" ("foo:/"), as the standard's reference implementation
+// (whatwg-url) has it too. Only the href may differ, by that one slash.
+bool node_drops_the_root_of_a_climbed_path(const Json& ours, const Json& node) {
+  static const std::set<std::string> kSpecial{"http:", "https:", "ws:", "wss:", "ftp:", "file:"};
+  if (!node.at("ok").get<bool>() || kSpecial.contains(node.at("protocol").get<std::string>())) return false;
+  Json ours_rest = ours;
+  Json node_rest = node;
+  ours_rest.erase("href");
+  node_rest.erase("href");
+  if (ours_rest != node_rest) return false;
+  const std::string ours_href = ours.at("href");
+  const std::string node_href = node.at("href");
+  if (ours_href.size() != node_href.size() + 1) return false;
+  size_t at = 0;
+  while (at < node_href.size() && ours_href[at] == node_href[at]) ++at;
+  const bool path_is_root = ours_href[at] == '/' && (at + 1 == ours_href.size() || ours_href[at + 1] == '?' ||
+                                                    ours_href[at + 1] == '#');
+  return path_is_root && ours_href.substr(at + 1) == node_href.substr(at);
+}
+
 TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
   const Json corpus = read_json(VELINTO_URL_CORPUS);
   ASSERT_TRUE(corpus.is_object()) << "URL corpus missing or unreadable: " << VELINTO_URL_CORPUS
@@ -224,6 +247,7 @@ TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
   ASSERT_GT(records.size(), 3000u);
 
   std::map<Divergence, int> divergences;
+  int climbed_roots = 0;
   int compared = 0;
   int failures = 0;
   for (const Json& record : records) {
@@ -233,6 +257,10 @@ TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
     const Json ours = as_node_record(input);
     ++compared;
     if (ours == node) continue;
+    if (node_drops_the_root_of_a_climbed_path(ours, node)) {
+      ++climbed_roots;
+      continue;
+    }
     const Divergence kind = known_divergence(node, input);
     if (kind != Divergence::kNone && refuses_what_node_accepts(ours, node)) {
       ++divergences[kind];
@@ -246,7 +274,7 @@ TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
             << " (ada " << corpus.value("ada", "?") << "); refused where Node departs from the standard: "
             << divergences[Divergence::kAsciiOnlyALabel] << " ASCII-only A-label, "
             << divergences[Divergence::kLongLabel] << " long label, " << divergences[Divergence::kBidi]
-            << " Bidi\n";
+            << " Bidi; path root kept where Node drops it: " << climbed_roots << "\n";
 }
 
 }  // namespace
