@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 #include "shell/commands/relay_destination.h"
 #include "shell/testing/loopback_http_server.h"
 #include "shell/testing/shell_fixture.h"
@@ -218,23 +220,38 @@ TEST_F(RelayTest, TheCheckedAddressIsTheOneSent) {
   EXPECT_EQ(server.requests()[0].header("host"), "127.0.0.1:" + std::to_string(server.port()));
 }
 
-TEST_F(RelayTest, BodyIsCutAtSixtyFourMebibytes) {
-  constexpr std::size_t kLimit = 64u << 20;
-  const std::string big(kLimit + 100'000, 'x');
+TEST_F(RelayTest, BodyIsCutAtTheLimitAndTheWholeExchangeIsTimed) {
+  // The real limits; the tests below use small ones so they run quickly on a busy machine.
+  EXPECT_EQ(RelayLimits{}.body_limit, 67'108'864u);
+  EXPECT_EQ(RelayLimits{}.connect_timeout, std::chrono::seconds(30));
+  EXPECT_EQ(RelayLimits{}.total_timeout, std::chrono::seconds(120));
+  EXPECT_EQ(RelayLimits{}.max_redirects, 5);
+
+  constexpr std::size_t kLimit = 1u << 20;
   LoopbackHttpServer server([&](const ReceivedRequest& request) -> CannedResponse {
     if (request.target == "/tam") return {.status = 200, .body = std::string(kLimit, 'y')};
-    return {.status = 200, .headers = {{"Content-Type", "application/octet-stream"}}, .body = big};
+    if (request.target == "/yavas") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      return {.status = 200};
+    }
+    return {.status = 200, .headers = {{"Content-Type", "application/octet-stream"}},
+            .body = std::string(kLimit + 300'000, 'x')};
   });
-  auto answer = call("GET", server.url("/buyuk"));
+  const RelayLimits limits{.total_timeout = std::chrono::milliseconds(300), .body_limit = kLimit};
+  auto answer = ag_istek(*outside_shell_, nullptr, "GET", server.url("/buyuk"), std::nullopt, limits);
   ASSERT_TRUE(answer) << answer.error();
   Decoded decoded = decode(*answer);
   EXPECT_EQ(decoded.status, 200);
-  EXPECT_EQ(decoded.body.size(), kLimit);
+  EXPECT_EQ(decoded.body, std::string(kLimit, 'x'));
   EXPECT_EQ(decoded.header_json, R"({"content-type":"application/octet-stream"})");
 
-  answer = call("GET", server.url("/tam"));  // exactly the limit: whole
+  answer = ag_istek(*outside_shell_, nullptr, "GET", server.url("/tam"), std::nullopt, limits);  // exactly: whole
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(decode(*answer).body.size(), kLimit);
+
+  answer = ag_istek(*outside_shell_, nullptr, "GET", server.url("/yavas"), std::nullopt, limits);
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().starts_with("Sunucuya ulaşılamıyor: ")) << answer.error();
 }
 
 TEST_F(RelayTest, TransportAndBodyFailuresHaveTheirTexts) {

@@ -110,8 +110,9 @@ std::optional<std::string> serve(int fd, const std::atomic<bool>& cancel, const 
 
 }  // namespace
 
-LoopbackSocket::~LoopbackSocket() {
+void LoopbackSocket::close() {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 Result<LoopbackSocket> bind_loopback(std::span<const std::uint16_t> ports) {
@@ -159,6 +160,7 @@ void run_signin_listener(LoopbackSocket socket, const CancelFlag& cancel, std::p
       break;
     }
   }
+  socket.close();
   result.set_value(std::move(outcome));
 }
 

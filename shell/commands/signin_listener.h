@@ -27,7 +27,8 @@ class LoopbackSocket {
   LoopbackSocket(int fd, std::uint16_t port) : fd_(fd), port_(port) {}
   LoopbackSocket(LoopbackSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)), port_(other.port_) {}
   LoopbackSocket& operator=(LoopbackSocket&&) = delete;
-  ~LoopbackSocket();
+  ~LoopbackSocket() { close(); }
+  void close();
 
   [[nodiscard]] int fd() const { return fd_; }
   [[nodiscard]] std::uint16_t port() const { return port_; }
@@ -46,8 +47,8 @@ class LoopbackSocket {
 // (answered 200 with the page; the result is its query), the life ends ("zaman_asimi")
 // or `cancel` is set ("iptal"). Other requests get 404 and the flow goes on. A client
 // is given `receive_timeout` in all to send its first line; cancelling is seen within
-// one poll interval even while a client is being read. The result is sent exactly once;
-// the socket is closed when this returns.
+// one poll interval even while a client is being read. The socket is closed before the
+// result is sent, exactly once, so whoever receives it may bind the port again.
 void run_signin_listener(LoopbackSocket socket, const CancelFlag& cancel, std::promise<SigninResult> result,
                          ListenerTiming timing);
 

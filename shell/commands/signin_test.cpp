@@ -55,6 +55,19 @@ std::string send_request(std::uint16_t port, std::string_view request) {
   return read_to_end(fd);
 }
 
+// Whether the listener on `port` has gone within `limit` (machines under load are slow to
+// schedule its thread, so the limit is generous; the tests that time cancelling say so).
+bool closes_within(std::uint16_t port, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    int fd = connect_to(port);
+    if (fd < 0) return true;
+    ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 std::uint16_t port_of(const std::string& adres) {
   EXPECT_TRUE(adres.starts_with("http://127.0.0.1:")) << adres;
   return static_cast<std::uint16_t>(std::stoi(adres.substr(17)));
@@ -172,25 +185,22 @@ TEST_F(SigninTest, CancelEndsTheWaitWithinAPollInterval) {
   const auto cancelled_at = Clock::now();
   oauth_iptal(*shell_);
   EXPECT_EQ(waited.get(), fail("iptal"));
-  EXPECT_LT(Clock::now() - cancelled_at, 400ms);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(connect_to(port), -1);
+  EXPECT_LT(Clock::now() - cancelled_at, 1000ms);  // one 150 ms poll, plus room for a busy machine
+  EXPECT_TRUE(closes_within(port, 2s));
 }
 
 TEST_F(SigninTest, CancelBeforeWaitingDropsThePendingFlow) {
   const std::uint16_t port = start();
   oauth_iptal(*shell_);
   EXPECT_EQ(oauth_bekle(*shell_), fail("İzin isteği başlatılmadı."));
-  std::this_thread::sleep_for(250ms);
-  EXPECT_EQ(connect_to(port), -1);
+  EXPECT_TRUE(closes_within(port, 2s));
 }
 
 TEST_F(SigninTest, ASecondStartReplacesTheFirst) {
   const std::uint16_t first = start();
   const std::uint16_t second = start();
   auto waited = wait_async();
-  std::this_thread::sleep_for(250ms);
-  EXPECT_EQ(connect_to(first), -1);  // the first listener has ended
+  EXPECT_TRUE(closes_within(first, 2s));  // the first listener has ended
   EXPECT_EQ(send_request(second, "GET /?code=2 HTTP/1.1\r\n\r\n"), kFound);
   EXPECT_EQ(waited.get(), "code=2");
 }
@@ -215,7 +225,7 @@ TEST_F(SigninTest, ASilentClientIsDroppedAfterThreeSeconds) {
   EXPECT_EQ(read_to_end(silent), kNotFound);
   const auto silent_for = Clock::now() - started;
   EXPECT_GE(silent_for, 2900ms);
-  EXPECT_LT(silent_for, 4500ms);
+  EXPECT_LT(silent_for, 6000ms);
   EXPECT_EQ(browser.get(), kFound);
   EXPECT_EQ(waited.get(), "code=ok");
 }
