@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/loopback_host.h"
+
 namespace velinto::commands {
 
 const std::array<std::string_view, 4>& relay_hosts() {
@@ -9,10 +11,6 @@ const std::array<std::string_view, 4>& relay_hosts() {
       VELINTO_RELAY_HOST_MICROSOFT_LOGIN, VELINTO_RELAY_HOST_MICROSOFT_GRAPH, VELINTO_RELAY_HOST_DROPBOX_API,
       VELINTO_RELAY_HOST_DROPBOX_CONTENT};
   return kHosts;
-}
-
-bool is_loopback_host(const url::Url& address) {
-  return address.host == "localhost" || address.host == "127.0.0.1" || address.host == "[::1]";
 }
 
 bool is_relay_destination(const url::Url& address, bool loopback_http) {

@@ -21,7 +21,4 @@ namespace velinto::commands {
 // condition as above. Anything else ends the request.
 [[nodiscard]] bool is_relay_redirect(const url::Url& address, bool loopback_http);
 
-// localhost, 127.0.0.1 or [::1].
-[[nodiscard]] bool is_loopback_host(const url::Url& address);
-
 }  // namespace velinto::commands

@@ -4,19 +4,12 @@
 #include <thread>
 
 #include "shell/commands/notes_folder.h"
+#include "shell/loopback_host.h"
 #include "shell/platform/link_opener.h"
 #include "shell/state.h"
 #include "shell/url/url.h"
 
 namespace velinto::commands {
-
-namespace {
-
-bool is_loopback_host(const std::optional<std::string>& host) {
-  return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
-}
-
-}  // namespace
 
 Result<std::string> oauth_baslat(Shell& shell, const std::optional<std::vector<std::uint16_t>>& kapilar,
                                  ListenerTiming timing) {
@@ -39,7 +32,7 @@ Result<void> oauth_ac(const Shell& shell, std::string_view adres, const EnvLooku
   if (!shell.local_mode) return fail(std::string(kServerModeText));
   auto address = url::parse(adres);
   if (!address) return fail("İzin adresi anlaşılamadı.");
-  const bool secure = address->scheme == "https" || (address->scheme == "http" && is_loopback_host(address->host));
+  const bool secure = address->scheme == "https" || (address->scheme == "http" && is_loopback_host(*address));
   if (!secure) return fail("İzin adresi güvenli değil.");
   const std::string serialised = address->href();
   if (shell.outside.in_force() && env("KAVRAK_TARAYICI") == "yok") {
