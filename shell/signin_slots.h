@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -56,11 +57,19 @@ class SigninSlots {
     if (active_) active_->store(true);
   }
 
+  // Counts cancel requests. A wait moves its flow from the pending slot to the active one
+  // under two locks taken one after the other; a cancel that falls between the two finds
+  // neither slot holding the flow. The wait reads the count before and after the move and,
+  // when it changed, cancels its own flow.
+  void note_cancel() { cancels_.fetch_add(1); }
+  [[nodiscard]] std::uint64_t cancel_count() const { return cancels_.load(); }
+
  private:
   std::mutex pending_mutex_;
   std::optional<PendingSignin> pending_;
   std::mutex active_mutex_;
   CancelFlag active_;
+  std::atomic<std::uint64_t> cancels_{0};
 };
 
 }  // namespace velinto

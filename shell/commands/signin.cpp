@@ -45,9 +45,11 @@ Result<void> oauth_ac(const Shell& shell, std::string_view adres, const EnvLooku
 }
 
 Result<std::string> oauth_bekle(Shell& shell) {
+  const std::uint64_t cancels_before = shell.signin.cancel_count();
   std::optional<PendingSignin> flow = shell.signin.take_pending();
   if (!flow) return fail("İzin isteği başlatılmadı.");
   shell.signin.set_active(flow->cancel);
+  if (shell.signin.cancel_count() != cancels_before) flow->cancel->store(true);
   SigninResult result = fail("iptal");
   try {
     result = flow->result.get();
@@ -59,6 +61,7 @@ Result<std::string> oauth_bekle(Shell& shell) {
 }
 
 void oauth_iptal(Shell& shell) {
+  shell.signin.note_cancel();
   if (std::optional<PendingSignin> flow = shell.signin.take_pending()) flow->cancel->store(true);
   shell.signin.cancel_active();
 }
