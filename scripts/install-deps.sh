@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ pkg-config make
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libidn2-dev nlohmann-json3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libidn2-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
   libayatana-appindicator3-dev libkeybinder-3.0-dev librsvg2-common
   libgtest-dev libgmock-dev libbenchmark-dev
   webkit2gtk-driver xvfb xauth dbus dbus-x11

@@ -5,8 +5,11 @@
 #include "shell/bridge.h"
 #include "shell/commands/export.h"
 #include "shell/commands/folder.h"
+#include "shell/commands/relay.h"
 #include "shell/commands/server.h"
+#include "shell/commands/signin.h"
 #include "shell/commands/store.h"
+#include "shell/commands/vault.h"
 #include "shell/tray/quit.h"
 
 namespace velinto::bridge {
@@ -115,6 +118,59 @@ const std::array kCommands{
             [](Shell& shell, const Args& args) -> Result<Answer> {
               return answer(commands::dosya_kaydet(shell, args.raw_body(), args.header("ad"), process_environment()),
                             [](const auto& path) { return path ? Json(*path) : Json(nullptr); });
+            }},
+    Command{"kasa_oku", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto ad = args.text("ad");
+              if (!ad) return fail(ad.error());
+              return answer(commands::kasa_oku(shell, *ad),
+                            [](const auto& text) { return text ? Json(*text) : Json(nullptr); });
+            }},
+    Command{"kasa_yaz", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto ad = args.text("ad");
+              if (!ad) return fail(ad.error());
+              auto deger = args.text("deger");
+              if (!deger) return fail(deger.error());
+              return null_answer(commands::kasa_yaz(shell, *ad, *deger));
+            }},
+    Command{"kasa_sil", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto ad = args.text("ad");
+              if (!ad) return fail(ad.error());
+              return null_answer(commands::kasa_sil(shell, *ad));
+            }},
+    Command{"ag_istek", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto bytes = commands::ag_istek(shell, args.raw_body(), args.header("yontem"), args.header("adres"),
+                                              args.header("basliklar"));
+              if (!bytes) return fail(bytes.error());
+              return Answer(std::move(*bytes));
+            }},
+    Command{"oauth_baslat", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto kapilar = args.optional_ports("kapilar");
+              if (!kapilar) return fail(kapilar.error());
+              return answer(commands::oauth_baslat(shell, *kapilar), [](const std::string& adres) {
+                Json out = Json::object();
+                out["adres"] = adres;
+                return out;
+              });
+            }},
+    Command{"oauth_ac", Mode::kAsync,
+            [](Shell& shell, const Args& args) -> Result<Answer> {
+              auto adres = args.text("adres");
+              if (!adres) return fail(adres.error());
+              return null_answer(commands::oauth_ac(shell, *adres, process_environment()));
+            }},
+    Command{"oauth_bekle", Mode::kAsync,
+            [](Shell& shell, const Args&) -> Result<Answer> {
+              return answer(commands::oauth_bekle(shell), [](const std::string& query) { return Json(query); });
+            }},
+    Command{"oauth_iptal", Mode::kSync,
+            [](Shell& shell, const Args&) -> Result<Answer> {
+              commands::oauth_iptal(shell);
+              return Answer(Json(nullptr));
             }},
     Command{"get_server", Mode::kSync,
             [](Shell& shell, const Args&) -> Result<Answer> {

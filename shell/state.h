@@ -8,6 +8,7 @@
 
 #include "shell/environment.h"
 #include "shell/settings.h"
+#include "shell/signin_slots.h"
 #include "shell/url/url.h"
 
 namespace velinto {
@@ -15,11 +16,13 @@ namespace velinto {
 namespace platform {
 class Desktop;
 class FileDialogs;
+class LinkOpener;
 }
 
 // Threads: the fixed fields are written once during start-up and then only read, from
 // any thread. `settings` is reached only through its lock (SettingsStore). `quitting`
-// is atomic. `desktop` belongs to the main thread.
+// is atomic. `signin` guards each of its two slots with its own lock. `desktop` belongs
+// to the main thread.
 struct Shell {
   std::string app_name;
   url::Url default_server;                  // the brand record's desktopServer, normalised
@@ -29,11 +32,14 @@ struct Shell {
   bool local_mode = true;
   SettingsStore settings;
   std::atomic<bool> quitting{false};        // set once by the quit request, never cleared
+  SigninSlots signin;                       // the pending sign-in flow and the awaited one
 
   // The window and event loop; null until the window exists, and in tests without one.
   platform::Desktop* desktop = nullptr;     // main thread only
   // Folder and save dialogs, folder opening; callable from any thread. Null without a window.
   platform::FileDialogs* dialogs = nullptr;
+  // Opens addresses in the default browser; callable from any thread. Null without a window.
+  platform::LinkOpener* links = nullptr;
 
   Shell(std::filesystem::path settings_file, Settings initial)
       : settings(std::move(settings_file), std::move(initial)) {}

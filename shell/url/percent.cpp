@@ -9,7 +9,21 @@ namespace {
 
 bool in_set(uint8_t b, EncodeSet set) {
   if (b < 0x20 || b > 0x7E) return true;
-  if (set == EncodeSet::kC0Control) return false;
+  switch (set) {
+    case EncodeSet::kC0Control:
+      return false;
+    case EncodeSet::kFragment:
+      return b == ' ' || b == '"' || b == '<' || b == '>' || b == '`';
+    case EncodeSet::kQuery:
+      return b == ' ' || b == '"' || b == '#' || b == '<' || b == '>';
+    case EncodeSet::kSpecialQuery:
+      return b == ' ' || b == '"' || b == '#' || b == '<' || b == '>' || b == '\'';
+    case EncodeSet::kPath:
+      return b == ' ' || b == '"' || b == '#' || b == '<' || b == '>' || b == '?' || b == '`' || b == '{' ||
+             b == '}';
+    case EncodeSet::kUserinfo:
+      break;
+  }
   switch (b) {
     case ' ': case '"': case '#': case '/': case ':': case ';': case '<': case '=':
     case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '`':

@@ -9,6 +9,10 @@ namespace velinto::url {
 enum class EncodeSet {
   kC0Control,  // C0 controls and everything above U+007E (opaque hosts and paths)
   kUserinfo,   // the above plus space " # / : ; < = > ? @ [ \ ] ^ ` { | }
+  kFragment,   // C0 controls and above U+007E, plus space " < > `
+  kQuery,      // C0 controls and above U+007E, plus space " # < >
+  kSpecialQuery,  // the query set plus '
+  kPath,       // the query set plus ? ` { }
 };
 
 // Appends `text` (valid UTF-8) to `out`, every byte in `set` written as "%XX".

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shell/url/host.h"
+#include "shell/url/path.h"
 #include "shell/url/percent.h"
 #include "shell/url/utf8.h"
 
@@ -58,24 +59,28 @@ class AuthorityParser {
     special_ = url.special();
   }
 
-  // The authority state, then the host and port states.
-  bool run(size_t pointer) {
+  // The authority state, then the host and port states; where the path starts.
+  std::optional<size_t> run(size_t pointer) {
     pointer_ = pointer;
-    if (!authority()) return false;
-    return host_and_port();
+    if (!authority() || !host_and_port()) return std::nullopt;
+    return pointer_;
   }
 
-  // The file host state (after "file:" and two slashes of either kind).
-  bool file_host(size_t pointer) {
+  // The file host state (after "file:" and two slashes of either kind): where the path
+  // starts, and whether it starts with the path start state or (after a drive letter,
+  // which then becomes the path's first segment) the path state itself.
+  std::optional<std::pair<size_t, PathEntry>> file_host(size_t pointer) {
     pointer_ = pointer;
     const size_t start = pointer_;
     while (!at_end() && !is_one_of("/\\?#")) ++pointer_;
     const std::string_view buffer = input_.substr(start, pointer_ - start);
-    if (is_windows_drive_letter(buffer) || buffer.empty()) return true;  // host stays ""
-    auto host = parse_host(buffer, false);
-    if (!host) return false;
-    url_.host = *host == "localhost" ? std::string() : std::move(*host);
-    return true;
+    if (is_windows_drive_letter(buffer)) return std::pair(start, PathEntry::kPath);  // host stays ""
+    if (!buffer.empty()) {
+      auto host = parse_host(buffer, false);
+      if (!host) return std::nullopt;
+      url_.host = *host == "localhost" ? std::string() : std::move(*host);
+    }
+    return std::pair(pointer_, PathEntry::kPathStart);
   }
 
  private:
@@ -181,6 +186,26 @@ std::string Url::origin() const {
   return "null";
 }
 
+std::string Url::href() const {
+  std::string out = scheme + ":";
+  if (host) {
+    out += "//";
+    if (!username.empty() || !password.empty()) {
+      out += username;
+      if (!password.empty()) out += ":" + password;
+      out += "@";
+    }
+    out += *host;
+    if (port) out += ":" + std::to_string(*port);
+  } else if (!opaque_path && path.starts_with("//")) {
+    out += "/.";  // keeps "sc:/.//x" from reading back as a URL with the host "x"
+  }
+  out += opaque_path ? *opaque_path : path;
+  if (query) out += "?" + *query;
+  if (fragment) out += "#" + *fragment;
+  return out;
+}
+
 bool same_origin(const Url& a, const Url& b) {
   const std::string origin = a.origin();
   return origin != "null" && origin == b.origin();
@@ -211,24 +236,39 @@ std::optional<Url> parse(std::string_view raw) {
     // File state: the host is empty unless "//" (either slash) introduces one.
     url.host = "";
     if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
-      if (!AuthorityParser(text, url).file_host(pointer + 2)) return std::nullopt;
+      auto path_start = AuthorityParser(text, url).file_host(pointer + 2);
+      if (!path_start) return std::nullopt;
+      parse_path_query_fragment(text, path_start->first, path_start->second, url);
+    } else {
+      // File slash state: one slash of either kind is skipped.
+      if (!rest.empty() && is_slash(rest[0])) ++pointer;
+      parse_path_query_fragment(text, pointer, PathEntry::kPath, url);
     }
     return url;
   }
   if (url.special()) {
     // Special authority slashes and ignore slashes states: any run of '/' and '\'.
     while (pointer < text.size() && is_slash(text[pointer])) ++pointer;
-    if (!AuthorityParser(text, url).run(pointer)) return std::nullopt;
+    auto path_start = AuthorityParser(text, url).run(pointer);
+    if (!path_start) return std::nullopt;
+    parse_path_query_fragment(text, *path_start, PathEntry::kPathStart, url);
     return url;
   }
   if (rest.starts_with("//")) {
-    if (!AuthorityParser(text, url).run(pointer + 2)) return std::nullopt;
+    auto path_start = AuthorityParser(text, url).run(pointer + 2);
+    if (!path_start) return std::nullopt;
+    parse_path_query_fragment(text, *path_start, PathEntry::kPathStart, url);
     return url;
   }
-  if (rest.starts_with('/')) return url;  // a path without a host
+  if (rest.starts_with('/')) {  // a path without a host
+    parse_path_query_fragment(text, pointer + 1, PathEntry::kPath, url);
+    return url;
+  }
 
   // Opaque path state, up to the query or fragment.
-  url.opaque_path = percent_encode(rest.substr(0, rest.find_first_of("?#")), EncodeSet::kC0Control);
+  const size_t opaque_end = std::min(rest.find_first_of("?#"), rest.size());
+  url.opaque_path = percent_encode(rest.substr(0, opaque_end), EncodeSet::kC0Control);
+  parse_query_fragment(text, pointer + opaque_end, url);
   return url;
 }
 

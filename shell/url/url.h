@@ -1,7 +1,5 @@
-// The authority part of a URL, parsed by the WHATWG URL Standard's basic URL parser
-// (no base URL, no state override): whether a text is a URL, and its scheme, user
-// info, host, port and origin. Path, query and fragment are not kept; they can never
-// make a URL fail to parse.
+// A URL parsed by the WHATWG URL Standard's basic URL parser (no base URL, no state
+// override): whether a text is a URL, its parts, its origin and its serialisation.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +20,19 @@ struct Url {
   // The opaque path ("blob:https://x/y" has "https://x/y"), up to its query or fragment;
   // nullopt when the path is a list. Kept because a blob: URL's origin comes from it.
   std::optional<std::string> opaque_path;
+  // The list path as the standard serialises it ("/a/b", "/" for "http://x"; "" when
+  // empty or opaque): dot segments resolved, bytes percent-encoded.
+  std::string path;
+  std::optional<std::string> query;     // without '?', percent-encoded
+  std::optional<std::string> fragment;  // without '#', percent-encoded
 
   // http, https, ws, wss, ftp and file.
   [[nodiscard]] bool special() const;
   // "scheme://host[:port]" for http, https, ws, wss and ftp; for blob: the origin of the
   // http(s) URL in its path; "null" (an opaque origin) for everything else.
   [[nodiscard]] std::string origin() const;
+  // The URL serialiser's output: what a browser shows as `href`.
+  [[nodiscard]] std::string href() const;
 };
 
 // nullopt when the text is not a URL. Input bytes that are not UTF-8 count as U+FFFD,

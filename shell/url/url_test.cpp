@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -100,6 +101,35 @@ TEST(UrlOrigin, SameOriginComparesTupleOrigins) {
   }
 }
 
+// The serialisation is what other programs receive (the relay hands it to libcurl), so
+// it must carry the host the parser saw and nothing that reads differently elsewhere.
+TEST(UrlHref, SerialisesWhatWasParsed) {
+  struct Case {
+    const char* input;
+    const char* href;
+  };
+  const Case cases[] = {
+      {"https://graph.microsoft.com\\@evil.example/x", "https://graph.microsoft.com/@evil.example/x"},
+      {"HTTPS://Graph.Microsoft.COM:443", "https://graph.microsoft.com/"},
+      {"http://127.0.0.1:9000/a b/../c?d e'#f g`", "http://127.0.0.1:9000/c?d%20e%27#f%20g%60"},
+      {"https://u:p@x.com:8443/%2e/./y/%2E%2e/z", "https://u:p@x.com:8443/z"},
+      {"http://x/\"<>{}`?\"<>{}`#\"<>{}`", "http://x/%22%3C%3E%7B%7D%60?%22%3C%3E{}`#%22%3C%3E{}%60"},
+      {"http://x/ş?ş#ş", "http://x/%C5%9F?%C5%9F#%C5%9F"},
+      {"sc://x/ş?'#'", "sc://x/%C5%9F?'#'"},
+      {"file:///C|/../x", "file:///C:/x"},
+      {"sc:/.//x", "sc:/.//x"},
+      {"mailto:a b@x?c d", "mailto:a b@x?c%20d"},
+  };
+  for (const Case& c : cases) {
+    auto url = parse(c.input);
+    ASSERT_TRUE(url) << c.input;
+    EXPECT_EQ(url->href(), c.href) << c.input;
+    auto again = parse(url->href());  // a serialised URL parses to itself
+    ASSERT_TRUE(again) << url->href();
+    EXPECT_EQ(again->href(), url->href());
+  }
+}
+
 TEST(UrlOrigin, DefaultPorts) {
   EXPECT_EQ(default_port("http"), 80);
   EXPECT_EQ(default_port("https"), 443);
@@ -126,6 +156,7 @@ Json as_node_record(std::string_view input) {
           {"host", port.empty() ? hostname : hostname + ":" + port},
           {"port", port},
           {"origin", url->origin()},
+          {"href", url->href()},
           {"hasHost", url->host.has_value()}};
 }
 
@@ -182,7 +213,30 @@ bool refuses_what_node_accepts(const Json& ours, const Json& node) {
   if (!ours.at("ok").get<bool>()) return true;
   Json inner_refused = node;
   inner_refused["origin"] = "null";
+  // href is the same either way: a blob's inner URL shows only in its origin.
   return node.at("protocol") == "blob:" && ours == inner_refused;
+}
+
+// Node's parser also empties the path of a URL with a non-special scheme when ".." climbs
+// above its root ("foo:/a/../.." gives "foo:"); the standard appends an empty segment
+// there, so the path stays "/" ("foo:/"), as the standard's reference implementation
+// (whatwg-url) has it too. Only the href may differ, by that one slash.
+bool node_drops_the_root_of_a_climbed_path(const Json& ours, const Json& node) {
+  static const std::set<std::string> kSpecial{"http:", "https:", "ws:", "wss:", "ftp:", "file:"};
+  if (!node.at("ok").get<bool>() || kSpecial.contains(node.at("protocol").get<std::string>())) return false;
+  Json ours_rest = ours;
+  Json node_rest = node;
+  ours_rest.erase("href");
+  node_rest.erase("href");
+  if (ours_rest != node_rest) return false;
+  const std::string ours_href = ours.at("href");
+  const std::string node_href = node.at("href");
+  if (ours_href.size() != node_href.size() + 1) return false;
+  size_t at = 0;
+  while (at < node_href.size() && ours_href[at] == node_href[at]) ++at;
+  const bool path_is_root = ours_href[at] == '/' && (at + 1 == ours_href.size() || ours_href[at + 1] == '?' ||
+                                                    ours_href[at + 1] == '#');
+  return path_is_root && ours_href.substr(at + 1) == node_href.substr(at);
 }
 
 TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
@@ -193,6 +247,7 @@ TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
   ASSERT_GT(records.size(), 3000u);
 
   std::map<Divergence, int> divergences;
+  int climbed_roots = 0;
   int compared = 0;
   int failures = 0;
   for (const Json& record : records) {
@@ -202,6 +257,10 @@ TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
     const Json ours = as_node_record(input);
     ++compared;
     if (ours == node) continue;
+    if (node_drops_the_root_of_a_climbed_path(ours, node)) {
+      ++climbed_roots;
+      continue;
+    }
     const Divergence kind = known_divergence(node, input);
     if (kind != Divergence::kNone && refuses_what_node_accepts(ours, node)) {
       ++divergences[kind];
@@ -215,7 +274,7 @@ TEST(UrlCorpus, MatchesNodeOnEveryRecord) {
             << " (ada " << corpus.value("ada", "?") << "); refused where Node departs from the standard: "
             << divergences[Divergence::kAsciiOnlyALabel] << " ASCII-only A-label, "
             << divergences[Divergence::kLongLabel] << " long label, " << divergences[Divergence::kBidi]
-            << " Bidi\n";
+            << " Bidi; path root kept where Node drops it: " << climbed_roots << "\n";
 }
 
 }  // namespace

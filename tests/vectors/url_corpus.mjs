@@ -3,7 +3,7 @@
 // makes of it. Usage: node url_corpus.mjs <output.json>
 //
 // Record: { input, ok } and, when ok, protocol, username, password, hostname, host,
-// port, origin and hasHost (whether the URL has a host at all: Node's getters show a
+// port, origin, href and hasHost (whether the URL has a host at all: Node's getters show a
 // missing host and an empty one alike, its href does not).
 import { writeFileSync } from "node:fs";
 
@@ -209,9 +209,28 @@ function port() {
     "99999999999", "8a", "-1", " 80", "+80", "２", "3000", "1", "00", "4294967377"]);
 }
 
+// Paths, queries and fragments come from a generator of their own, so that the draws
+// above (and with them every authority of the corpus) stay as they were. Each extra
+// piece starts with '/', '?' or '#', which ends any authority before it.
+const tailRandom = makeRandom(kSeed ^ 0x7a11);
+const pathAtoms = [
+  "/a", "/.", "/..", "/%2e", "/%2E%2e", "/.%2e", "/%2e.", "/a b", "/{}`^|", "/\"<>", "/ş", "/%41", "/%zz", "/C:",
+  "/c|", "//", "/a%2fb", "/" + cp(0x7f), "/" + cp(0x1f), "/💩", "/'", "/x;y=z", "/\\y", "/\\..",
+];
+const queryAtoms = ["?", "?a=1&b=2", "?'\"<>`", "? x", "?ş", "?%zz", "?{}|^", "??", "?/../"];
+const fragmentAtoms = ["#", "#f", "#'\"<>`", "# x", "#ş", "##", "#?a", "#{}|^"];
+
 function tail() {
-  return pick(["", "", "", "/", "/x", "?q", "#f", "/a/../b", "\\x", "/C:/", "?a@b", "#@x", "/%zz",
+  let text = pick(["", "", "", "/", "/x", "?q", "#f", "/a/../b", "\\x", "/C:/", "?a@b", "#@x", "/%zz",
     "/notlar?x=1#y", "?", "#", "/ş", " x", "/../..", "/./"]);
+  if (tailRandom() < 0.4) {
+    const choose = (items) => items[Math.floor(tailRandom() * items.length)];
+    const count = Math.floor(tailRandom() * 4);
+    for (let i = 0; i < count; i++) text += choose(pathAtoms);
+    if (tailRandom() < 0.4) text += choose(queryAtoms);
+    if (tailRandom() < 0.3) text += choose(fragmentAtoms);
+  }
+  return text;
 }
 
 const noise = ["\t", "\n", "\r", " ", cp(0), cp(0x1f), cp(0x7f), cp(0xa0), cp(0x3000), cp(0x200b), cp(0xfeff), cp(0x85)];
@@ -252,6 +271,9 @@ const fixed = [
   "http://[::1.2.3.4]", "http://[1::2:3:4:5:6:7]", "http://0x7f.1", "http://4294967296", "http://09.1",
   "http://a.b。c．d", "http://ｘｎ－－ls8h.com", "https://a:b@c:d@x", "http://x:00000000000000000000080",
   "http:x", "http:/\\x", "http:", "http://x@", "http://@x", "http://:@x",
+  "file:///C:/../..", "file://C|/a/../..", "file:/C|/x", "file:c:", "file:?q#f", "sc:/.//x", "sc:/..//x",
+  "web+demo:/.//not-a-host/", "http://x/%2e%2E/a/.%2e/b", "http://x\\a\\..\\b", "sc://h?x y#z'",
+  "sc://h/a/../../b", "sc://h", "sc://h?", "sc://h#", "sc:a b?c d#e f", "http://x?a#b?c#d", "http://x/a/./b/../c/.",
 ];
 
 const inputs = new Set(fixed);
@@ -276,6 +298,7 @@ for (const input of inputs) {
     host: parsed.host,
     port: parsed.port,
     origin: parsed.origin,
+    href: parsed.href,
     hasHost: parsed.href.slice(parsed.protocol.length).startsWith("//"),
   });
 }

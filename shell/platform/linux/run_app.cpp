@@ -12,9 +12,11 @@
 #include "shell/assets/asset_server.h"
 #include "shell/assets/embedded.h"
 #include "shell/bridge.h"
+#include "shell/commands/signin.h"
 #include "shell/platform/known_folders.h"
 #include "shell/platform/linux/app_icon.h"
 #include "shell/platform/linux/gtk_desktop.h"
+#include "shell/platform/linux/gio_link_opener.h"
 #include "shell/platform/linux/gtk_file_dialogs.h"
 #include "shell/platform/linux/main_thread.h"
 #include "shell/platform/linux/main_view.h"
@@ -111,6 +113,8 @@ int run_app(int argc, char** argv) {
     return desktop.has_main_window() ? GTK_WINDOW(desktop.window()) : nullptr;
   });
   shell->dialogs = &dialogs;
+  GioLinkOpener links;
+  shell->links = &links;
   desktop.present_at_start(!args.minimized);
 
   claim->primary->listen([shell_ptr](Handover handover) {
@@ -123,11 +127,14 @@ int run_app(int argc, char** argv) {
   // Commands still running finish (a write in flight completes); then nothing else uses
   // the window or the dialogs.
   dialogs.event_loop_ended();
+  // A sign-in wait would hold its worker for up to five minutes: end it now.
+  commands::oauth_iptal(*shell);
   workers.reset();
   // Only now may a new launch become the instance: nothing of ours writes any more.
   claim->primary.reset();
   shell->desktop = nullptr;
   shell->dialogs = nullptr;
+  shell->links = nullptr;
   return desktop.exit_code();
 }
 
