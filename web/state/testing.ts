@@ -1,4 +1,5 @@
-import type { NotebookRow, PageRow, SectionRow } from './types';
+import type { Api } from './AppStore';
+import type { NotebookRow, PageRow, SectionRow, TreeView } from './types';
 
 /** Small tree rows for tests: ids are short readable names. */
 export function notebook(id: string, position = 1): NotebookRow {
@@ -20,4 +21,33 @@ export function page(id: string, sectionId: string, position = 1, parentId: stri
     updatedAt: '2026-01-01T00:00:00.000Z',
     contentUpdatedAt: null,
   };
+}
+
+/** A request the fake data interface was asked. */
+export type Call = { method: string; path: string; body?: unknown };
+
+/**
+ * A data interface answering GET /api/tree with a copy of `tree` (read at each call, so a test may
+ * change it) and /api/auth/me with the device user; every other call is recorded and answered by
+ * `handler`, which may answer an error to fail the call.
+ */
+export function fakeApi(tree: TreeView, handler: (call: Call) => unknown = () => ({ ok: true })) {
+  const calls: Call[] = [];
+  const answer = async (call: Call) => {
+    calls.push(call);
+    if (call.method === 'GET' && call.path === '/api/tree') return structuredClone(tree);
+    if (call.method === 'GET' && call.path === '/api/auth/me') {
+      return { user: { id: 'yerel-d1', email: '', displayName: 'Bu cihaz' }, features: { local: true, locks: true } };
+    }
+    const result = handler(call);
+    if (result instanceof Error) throw result;
+    return result;
+  };
+  const api: Api = {
+    get: (path) => answer({ method: 'GET', path }),
+    post: (path, body) => answer({ method: 'POST', path, body }),
+    patch: (path, body) => answer({ method: 'PATCH', path, body }),
+    del: (path, body) => answer({ method: 'DELETE', path, body }),
+  };
+  return { api, calls, writes: () => calls.filter((c) => c.method !== 'GET') };
 }
