@@ -60,7 +60,7 @@ async function confirmSwitch(store: AppStore, commands: FolderCommands, choice: 
  */
 export function FolderDialog({ store }: FeatureDialogProps) {
   const commands = useMemo(() => shellFolderCommands(store), [store]);
-  const [loaded] = useLoaded(() => api.get<LocalInfo>('/api/local'));
+  const [loaded] = useLoaded(() => api.get('/api/local'));
   const [line, setLine] = useState<{ text: string; alert: boolean } | null>(null);
   const [busy, setBusy] = useState(false);
   const info = loaded.state === 'done' ? loaded.value : null;
