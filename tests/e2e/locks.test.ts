@@ -109,7 +109,7 @@ describe('section passwords', () => {
     await typeIn(fieldLabelled('Şifre (yeniden)'), PASSWORD);
     await click(dialogButton('Devam'));
     const keyField = await find(fieldLabelled('Kurtarma anahtarı'), 20_000);
-    recoveryKey = await keyField.getAttribute('value');
+    recoveryKey = (await keyField.getAttribute('value')) ?? '';
     expect(recoveryKey).toMatch(/^([0-9A-HJKMNP-TV-Z]{4}-){7}[0-9A-HJKMNP-TV-Z]{4}$/);
 
     await click(dialogButton('Dosyaya kaydet'));

@@ -40,7 +40,7 @@ describe('lock panel', () => {
     expect(
       screen.getByText('İçindekileri görmek için bölümün şifresini yaz. Kilit, uygulama kapanınca ya da bir süre kullanılmayınca yeniden kapanır.'),
     ).toBeTruthy();
-    expect(field).toMatchObject({ type: 'password', placeholder: 'Şifre', autocomplete: 'off', spellcheck: false });
+    expect(['type', 'placeholder', 'autocomplete', 'spellcheck'].map((name) => field.getAttribute(name))).toEqual(['password', 'Şifre', 'off', 'false']);
     expect(document.activeElement).toBe(field);
     expect(unlockButton().disabled).toBe(true);
     expect((document.querySelector('.lock-panel-badge') as HTMLElement).style.background).toBe('rgb(74, 222, 128)');

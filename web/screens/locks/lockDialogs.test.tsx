@@ -74,7 +74,7 @@ describe('password rules in the lock dialogs', () => {
     fake.on('POST', LOCK_PATH, { recoveryKey: KEY });
     await openLockDialog('lockSet');
     for (const label of Object.keys(SET)) {
-      expect(field(label)).toMatchObject({ type: 'password', autocomplete: 'off', spellcheck: false });
+      expect(['type', 'autocomplete', 'spellcheck'].map((name) => field(label).getAttribute(name))).toEqual(['password', 'off', 'false']);
     }
     await fill({ 'Şifre (en az 6 karakter)': '🔒🔒🔒🔒🔒', 'Şifre (yeniden)': '🔒🔒🔒🔒🔒' });
     await submit();

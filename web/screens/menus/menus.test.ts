@@ -80,18 +80,19 @@ describe('section menu', () => {
   });
 
   it.each([
-    [undefined, ['Şifre koy…'], { type: 'lockSet', sectionId: 's1' }],
-    ['closed', ['Kilidi aç', 'Şifremi unuttum…', 'Şifreyi kaldır…'], { type: 'lockRecover', sectionId: 's1' }],
-    ['open', ['Şimdi kilitle', 'Şifreyi değiştir…', 'Şifreyi kaldır…'], { type: 'lockChange', sectionId: 's1' }],
-  ] as const)('offers the lock entries of a section whose lock is %s', (lock, labels, secondDialog) => {
+    [undefined, ['Şifre koy…'], 'Şifre koy…', 'lockSet'],
+    ['closed', ['Kilidi aç', 'Şifremi unuttum…', 'Şifreyi kaldır…'], 'Şifremi unuttum…', 'lockRecover'],
+    ['closed', ['Kilidi aç', 'Şifremi unuttum…', 'Şifreyi kaldır…'], 'Şifreyi kaldır…', 'lockRemove'],
+    ['open', ['Şimdi kilitle', 'Şifreyi değiştir…', 'Şifreyi kaldır…'], 'Şifreyi değiştir…', 'lockChange'],
+  ] as const)('a section whose lock is %s offers %j, and %s opens its dialog', (lock, labels, choice, dialogType) => {
     const { store } = storeWith({ ...tree, sections: [section('s1', 'n', 1, null, lock ? { lock } : {}), section('s2', 'n', 2)] });
     store.set({ features: { locks: true } });
     const menu = sectionMenu(store, store.getState().sections[0]);
     const names = commands(menu).map((c) => c.label);
     expect(names.slice(names.indexOf('Aşağı al') + 1, names.indexOf('Bölümü sil'))).toEqual(labels);
     expect(entry(menu, 'Yeni konu').disabled).toBe(lock === 'closed');
-    entry(menu, labels.length > 1 ? labels[1] : labels[0]).run();
-    expect(store.getState().dialog).toEqual(secondDialog);
+    entry(menu, choice).run();
+    expect(store.getState().dialog).toEqual({ type: dialogType, sectionId: 's1' });
   });
 
   it('"Kilidi aç" shows the closed section and "Şimdi kilitle" closes it', async () => {
