@@ -43,11 +43,12 @@ export function fakeApi(tree: TreeView, handler: (call: Call) => unknown = () =>
     if (result instanceof Error) throw result;
     return result;
   };
+  // Answers whatever the handler hands back, whatever type the route table gives the request.
   const api: Api = {
-    get: (path) => answer({ method: 'GET', path }),
-    post: (path, body) => answer({ method: 'POST', path, body }),
-    patch: (path, body) => answer({ method: 'PATCH', path, body }),
-    del: (path, body) => answer({ method: 'DELETE', path, body }),
+    get: <T>(path: string) => answer({ method: 'GET', path }) as Promise<T>,
+    post: <T>(path: string, body?: unknown) => answer({ method: 'POST', path, body }) as Promise<T>,
+    patch: <T>(path: string, body: unknown) => answer({ method: 'PATCH', path, body }) as Promise<T>,
+    del: <T>(path: string, body?: unknown) => answer({ method: 'DELETE', path, body }) as Promise<T>,
   };
   return { api, calls, writes: () => calls.filter((c) => c.method !== 'GET') };
 }

@@ -34,9 +34,7 @@ function PasswordStep({ store, section, onKey }: { store: AppStore; section: Sec
       submitText="Devam"
       check={() => newPasswordProblem(password, repeat)}
       send={async () => {
-        const answer = (await store.deps.api.post(`/api/sections/${encodeURIComponent(section.id)}/lock`, { password })) as {
-          recoveryKey: string;
-        };
+        const answer = await store.deps.api.post(`/api/sections/${encodeURIComponent(section.id)}/lock`, { password });
         onKey(answer.recoveryKey);
       }}
     >
