@@ -52,9 +52,8 @@ export async function recoveryKey(secret: Uint8Array, salt: Uint8Array): Promise
   return crypto.subtle.deriveKey({ name: 'HKDF', hash: 'SHA-256', salt: buf(salt), info: encoder.encode(RECOVERY_INFO) }, base, AES_GCM, false, ['encrypt', 'decrypt']);
 }
 
-/** Encrypts `plaintext` under `key` with a fresh IV and the lock id as additional data. */
-export async function wrap(key: CryptoKey, salt: Uint8Array, plaintext: Uint8Array, lockId: string): Promise<SealedBox> {
-  const iv = randomBytes(IV_BYTES);
+/** Encrypts `plaintext` under `key` with a fresh IV (unless one is given) and the lock id as additional data. */
+export async function wrap(key: CryptoKey, salt: Uint8Array, plaintext: Uint8Array, lockId: string, iv = randomBytes(IV_BYTES)): Promise<SealedBox> {
   const ct = await crypto.subtle.encrypt({ name: 'AES-GCM', iv: buf(iv), additionalData: encoder.encode(lockId) }, key, buf(plaintext));
   return { salt: bytesToBase64(salt), iv: bytesToBase64(iv), ct: bytesToBase64(new Uint8Array(ct)) };
 }
@@ -113,12 +112,16 @@ export async function contentKey(own: CryptoKey, peer: CryptoKey, ephemeralRaw: 
   return crypto.subtle.deriveKey({ name: 'HKDF', hash: 'SHA-256', salt, info: encoder.encode(CONTENT_INFO) }, base, AES_GCM, false, ['encrypt', 'decrypt']);
 }
 
-/** The sealed box of `bytes` for a lock: 0x01, an ephemeral public key, the IV, then ciphertext and tag. */
+/** The sealed box of `bytes` for a lock: 0x01, a new ephemeral public key, a new IV, then ciphertext and tag. */
 export async function seal(lockPublic: CryptoKey, lockRaw: Uint8Array, bytes: Uint8Array): Promise<Uint8Array> {
   const ephemeral = (await crypto.subtle.generateKey(ECDH, false, ['deriveBits'])) as CryptoKeyPair;
+  return sealWith(ephemeral, randomBytes(IV_BYTES), lockPublic, lockRaw, bytes);
+}
+
+/** The sealed box of `bytes` made with the given ephemeral key pair and IV (each must be used once only). */
+export async function sealWith(ephemeral: CryptoKeyPair, iv: Uint8Array, lockPublic: CryptoKey, lockRaw: Uint8Array, bytes: Uint8Array): Promise<Uint8Array> {
   const ephemeralRaw = await exportPublicKey(ephemeral.publicKey);
   const key = await contentKey(ephemeral.privateKey, lockPublic, ephemeralRaw, lockRaw);
-  const iv = randomBytes(IV_BYTES);
   const ct = new Uint8Array(await crypto.subtle.encrypt({ name: 'AES-GCM', iv: buf(iv) }, key, buf(bytes)));
   const box = new Uint8Array(1 + PUBLIC_KEY_BYTES + IV_BYTES + ct.length);
   box[0] = SEALED_BOX_VERSION;
