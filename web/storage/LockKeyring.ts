@@ -1,6 +1,6 @@
 import { LOCKED } from './FileCodec';
 import { SEALED_MARK } from './folderLayout';
-import { decodeFrame, type DecodedFrame } from './frame';
+import { decodeFrame, type DecodedFrame, type FrameHeader } from './frame';
 import type { LockRecord } from './lockBookkeeping';
 import type { NewLock } from './lockKeys';
 import { lockedError } from './treeErrors';
@@ -50,9 +50,8 @@ export interface LockKeyring extends TreeKeyring {
 }
 
 /** The lock named by a frame's header, or null for a plain frame. */
-export function headerLock(meta: DecodedFrame['meta']): string | null {
-  const lock = meta.kilit;
-  return typeof lock === 'string' && lock !== '' ? lock : null;
+export function headerLock(meta: FrameHeader): string | null {
+  return meta.kilit ? meta.kilit : null;
 }
 
 /** The sealed box inside a sealed file's payload, or null when the payload does not start with the sealed mark. */
