@@ -394,10 +394,11 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   }
 
   /**
-   * Runs a change that may move pages between sections: pages whose lock changed become strays,
-   * and a settle pass (with images) converts their files in the background.
+   * Runs a change of sections or pages under the locks: pages whose lock changed become strays,
+   * and a settle pass (with images) converts their files in the background; a name or title left
+   * plain under a lock (a new or renamed sub-section) is sealed by a pass without images.
    */
-  async moving<T>(change: () => Promise<T>): Promise<T> {
+  async reshaping<T>(change: () => Promise<T>): Promise<T> {
     await this.ready;
     const tree = this.tree;
     if (tree.maps.locks.size === 0) return change();
@@ -409,6 +410,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     if (moved.length > 0) {
       this.settler.addStrays(moved);
       this.settler.run(true).catch((error) => console.warn('[yerel] taşınan sayfa uydurulurken:', error));
+    } else if (tree.misplacedTexts().length > 0) {
+      this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     }
     return result;
   }

@@ -253,6 +253,29 @@ describe('two devices', () => {
   });
 });
 
+describe('what joins a locked section', () => {
+  it('a new sub-section gets its name sealed, and a page restored from a backup is written sealed', async () => {
+    await lock(a, locked);
+    const lockId = a.tree.sectionLock(locked)!;
+    const sub = await ask(a, 'POST', '/api/sections', { parentId: locked, name: 'Yeni konu' });
+    await a.settler.run();
+    expect(a.tree.records().section(sub.id as string)).toMatchObject({ name: '', nameEnc: expect.stringMatching(/^k1:/) });
+    expect(a.tree.tree().sections.find((section) => section.id === sub.id)?.name).toBe('Yeni konu');
+
+    const doc = new Y.Doc();
+    doc.getXmlFragment('default').insert(0, [new Y.XmlText('yedekten gelen')]);
+    const restored = crypto.randomUUID();
+    const ydoc = Buffer.from(Y.encodeStateAsUpdate(doc)).toString('base64');
+    await ask(a, 'POST', '/api/import', { pages: [{ id: restored, sectionId: sub.id, title: 'Yedek sayfası', position: 1, ydoc }] });
+    const file = folder.files.files.get(`${PAGES_DIR}/${restored}/d1.yjs`)!.bytes;
+    expect(frameLock(file)).toBe(lockId);
+    expect(holds(file, 'yedekten gelen')).toBe(false);
+    expect(await textOf(a, restored)).toBe('yedekten gelen');
+    await a.settler.run();
+    expect(a.tree.records().page(restored)).toMatchObject({ title: '', titleEnc: expect.stringMatching(/^k1:/) });
+  });
+});
+
 describe('sealed uploads', () => {
   it('an image added to a page of a locked section is sealed under a new id each time, even while closed', async () => {
     await lock(a, locked);

@@ -40,12 +40,12 @@ export const LOCAL_ROUTES: { [K in RouteName]: RouteRun<K> } = {
     await backend.tree.deleteNotebook(params.id);
     return ok;
   },
-  'POST /api/sections': (backend, { body }) => backend.tree.createSection(body),
+  'POST /api/sections': (backend, { body }) => backend.reshaping(() => backend.tree.createSection(body)),
   'POST /api/sections/:id/lock': (backend, { params, body }) => backend.locks.set(params.id, body),
   'POST /api/sections/:id/unlock': (backend, { params, body }) => backend.locks.unlock(params.id, body),
   'POST /api/sections/:id/close': (backend, { params }) => backend.locks.closeSection(params.id),
   'POST /api/sections/:id/password': (backend, { params, body }) => backend.locks.changePassword(params.id, body),
-  'PATCH /api/sections/:id': (backend, { params, body }) => backend.moving(() => backend.tree.patchSection(params.id, body)),
+  'PATCH /api/sections/:id': (backend, { params, body }) => backend.reshaping(() => backend.tree.patchSection(params.id, body)),
   'DELETE /api/sections/:id/lock': (backend, { params, body }) => backend.locks.remove(params.id, body),
   'DELETE /api/sections/:id': async (backend, { params }) => {
     await backend.tree.deleteSection(params.id);
@@ -58,7 +58,7 @@ export const LOCAL_ROUTES: { [K in RouteName]: RouteRun<K> } = {
     return ok;
   },
   'POST /api/pages/:id/versions/:version/restore': (backend, { params }) => backend.restoreVersion(params.id, params.version),
-  'PATCH /api/pages/:id': (backend, { params, body }) => backend.moving(() => backend.tree.patchPage(params.id, body)),
+  'PATCH /api/pages/:id': (backend, { params, body }) => backend.reshaping(() => backend.tree.patchPage(params.id, body)),
   'DELETE /api/pages/:id?permanent=1': async (backend, { params }) => {
     await backend.tree.purgePage(params.id);
     await backend.dropFiles([params.id]);
