@@ -5,7 +5,7 @@ import { DeviceFileDoc } from './DeviceFileDoc';
 import { plainCodec, type FileCodec } from './FileCodec';
 import { HISTORY_DIR, MARKER_PATH, PAGES_DIR, README_PATH, TREE_DIR } from './folderLayout';
 import { MARKER_BYTES, README_BYTES } from './folderMarker';
-import type { FolderStorage, StorageInfo } from './FolderStorage';
+import type { FolderStorage, StorageEntry, StorageInfo } from './FolderStorage';
 import { setBackendFactory, type LocalService } from './getBackend';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
 import type { LivePage, PageHost, PageRow } from './LivePage';
@@ -382,8 +382,10 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     return this.options.lockIterations;
   }
 
-  dropHeader(path: string): void {
-    this.history.dropHeaders(path);
+  fileRewritten(before: StorageEntry, after: StorageEntry): void {
+    this.history.dropHeaders(before.path);
+    const [top, pageId] = before.path.split('/');
+    if (top === PAGES_DIR) this.index.rewritten(pageId, before, after);
   }
 
   /** A lock closed: what was cached from its pages goes, and the lock-closed listeners hear of it. */

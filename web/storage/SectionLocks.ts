@@ -121,7 +121,8 @@ export class SectionLocks {
     settler.forgetBlocked();
     await keyring.warm(tree.sealedTexts());
     for (const page of pages.all()) await page.file.retrySealed().catch(() => undefined);
-    await settler.run().catch((error) => console.warn('[yerel] kilit açılırken:', error));
+    // In the background: the files are already readable, and the user waits for the section.
+    settler.run().catch((error) => console.warn('[yerel] kilit açılırken:', error));
     this.host.notifyTree();
   }
 

@@ -1,6 +1,5 @@
 import { LOCKED } from './FileCodec';
-import type { FolderStorage } from './FolderStorage';
-import { entrySignature } from './FolderStorage';
+import { entrySignature, type FolderStorage, type StorageEntry } from './FolderStorage';
 import { DOC_SUFFIX, HISTORY_DIR, PAGES_DIR } from './folderLayout';
 import { encodeFrame, frameLock, NOT_A_FRAME } from './frame';
 import type { LivePages } from './LivePages';
@@ -8,7 +7,7 @@ import type { TextChange } from './lockBookkeeping';
 import type { LockKeyring } from './LockKeyring';
 import type { NotesTree } from './NotesTree';
 import { scrubTreeFiles } from './scrubTreeFiles';
-import { settleImages, type ImageSettleHost } from './settleImages';
+import { recomputeSealedImages, settleImages, type ImageSettleHost } from './settleImages';
 
 /** What settling needs of the notes service. */
 export interface SettleHost extends ImageSettleHost {
@@ -19,8 +18,8 @@ export interface SettleHost extends ImageSettleHost {
   readonly pages: LivePages;
   isFrozen(): boolean;
   device(): string;
-  /** A file was rewritten: its cached snapshot header no longer holds. */
-  dropHeader(path: string): void;
+  /** A file was rewritten with the same content in another form. */
+  fileRewritten(before: StorageEntry, after: StorageEntry): void;
   notifyTree(): void;
 }
 
@@ -70,8 +69,10 @@ export class Settler {
     await keyring.adoptRemoved();
     await keyring.warm(tree.sealedTexts());
     await this.settleTexts();
+    // Before the files change form: summaries of plain files are cheap, and stay cached through it.
+    if (withImages) await recomputeSealedImages(this.host);
     await this.settleFiles();
-    await settleImages(this.host, withImages);
+    await settleImages(this.host);
     const closedLive = this.host.pages.all().some((page) => tree.isClosed(tree.pageLock(page.pageId)));
     if (closedLive) this.host.notifyTree();
   }
@@ -117,7 +118,7 @@ export class Settler {
         continue;
       }
       try {
-        if (!(await this.convert(entry.path, lock, signature))) kept.add(page);
+        if (!(await this.convert(entry, lock, signature))) kept.add(page);
       } catch (error) {
         console.warn('[yerel] dosya çevrilemedi:', entry.path, error);
         kept.add(page);
@@ -127,8 +128,9 @@ export class Settler {
   }
 
   /** Puts one file into the form its page's lock asks for; false when it could not be opened. */
-  private async convert(path: string, lock: string | null, signature: string): Promise<boolean> {
+  private async convert(entry: StorageEntry, lock: string | null, signature: string): Promise<boolean> {
     const { storage, keyring } = this.host;
+    const path = entry.path;
     const bytes = await storage.read(path);
     if (!bytes) return true;
     const sealedWith = frameLock(bytes);
@@ -143,7 +145,7 @@ export class Settler {
     const frame = encodeFrame(opened.meta, opened.data);
     const written = await storage.write(path, lock === null ? frame : await keyring.sealFile(lock, frame));
     this.checked.set(path, `${entrySignature(written)}:${lock ?? ''}`);
-    this.host.dropHeader(path);
+    this.host.fileRewritten(entry, written);
     return true;
   }
 }

@@ -52,9 +52,13 @@ async function sealPlain(host: ImageSettleHost, files: ImageFiles, id: string, l
   files.plain.delete(id);
 }
 
-/** Which images must be sealed under which lock: those shown only by pages of open locks. */
-async function recompute(host: ImageSettleHost, files: ImageFiles): Promise<void> {
+/**
+ * Works out again which images must be sealed under which lock: those shown only by pages of open
+ * locks. Images recorded as sealed that a page without a lock shows are made plain again.
+ */
+export async function recomputeSealedImages(host: ImageSettleHost): Promise<void> {
   const { tree, keyring } = host;
+  const files = await host.listImages();
   const locked = new Map<string, string>();
   for (const [id, lock] of tree.lockedPages()) locked.set(id.toLowerCase(), lock);
   const readable = tree.pageRows().filter((page) => {
@@ -83,13 +87,11 @@ async function recompute(host: ImageSettleHost, files: ImageFiles): Promise<void
 }
 
 /**
- * Images follow their pages' locks: with `recomputing`, which images must be sealed is worked out
- * again first; then every image recorded as sealed is sealed under its lock (its plain file
- * removed), or made plain again when that lock was removed. Failures are logged per image.
+ * Images follow their records: every image recorded as sealed is sealed under its lock (its plain
+ * file removed), or made plain again when that lock was removed. Failures are logged per image.
  */
-export async function settleImages(host: ImageSettleHost, recomputing: boolean): Promise<void> {
+export async function settleImages(host: ImageSettleHost): Promise<void> {
   const files = await host.listImages();
-  if (recomputing) await recompute(host, files);
   const { tree } = host;
   const removedLocks = new Set(tree.locks().filter((record) => record.open !== undefined).map((record) => record.id.toLowerCase()));
   const unrecord: string[] = [];
