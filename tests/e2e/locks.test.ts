@@ -1,7 +1,7 @@
 // Section passwords in the real program: a password set through the two-step dialog, the
 // recovery key saved to a file, the section closed from its menu, the lock panel refusing a
-// wrong password and opening with the right one, and the recovery key opening the section with
-// a new password.
+// wrong password and opening with the right one, the recovery key opening the section with a
+// new password, and the idle auto-lock closing it again.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
@@ -42,7 +42,10 @@ async function waitFor(check: () => Promise<boolean>, timeoutMs = 10_000): Promi
   }
 }
 
-const xpathText = (text: string) => `normalize-space(.)=${JSON.stringify(text)}`;
+/** `text` as an XPath 1.0 string literal, which has no escapes: quotes of one kind go inside the other. */
+const xpathLiteral = (text: string) =>
+  !text.includes('"') ? `"${text}"` : !text.includes("'") ? `'${text}'` : `concat(${text.split('"').map((part) => `"${part}"`).join(`, '"', `)})`;
+const xpathText = (text: string) => `normalize-space(.)=${xpathLiteral(text)}`;
 const button = (text: string) => By.xpath(`//button[${xpathText(text)}]`);
 const dialogButton = (text: string) => By.xpath(`//div[@role='dialog']//button[${xpathText(text)}]`);
 const labelled = (label: string) => By.css(`[aria-label=${JSON.stringify(label)}]`);
@@ -162,6 +165,21 @@ describe('section passwords', () => {
     await unlockWith(NEW_PASSWORD);
     await find(topicRow('Hoş geldin'), 20_000);
   });
+
+  it('closes the open section by itself after the idle time the address asks for', async () => {
+    const address = new URL(await driver.getCurrentUrl());
+    address.searchParams.set('kilitSuresi', '5');
+    await driver.get(address.href);
+    // A reload forgets every key: the section starts closed.
+    await find(lockPanel, 15_000);
+    await unlockWith(NEW_PASSWORD);
+    await find(topicRow('Hoş geldin'), 20_000);
+    const opened = Date.now();
+    await find(lockPanel, 40_000);
+    // Checked every 20 s for 5 s without a key press or click.
+    expect(Date.now() - opened).toBeLessThan(30_000);
+    expect(await exists(topicRow('Hoş geldin'))).toBe(false);
+  }, 90_000);
 });
 
 /** The lock panel's alert line, or null. */
