@@ -183,10 +183,12 @@ export class Keyring implements LockKeyring {
   }
 
   async warm(sealed: string[]): Promise<void> {
-    for (const text of sealed) {
-      if (this.texts.has(text)) continue;
-      const plain = await this.openText(text);
+    // All at once: the crypto runs off the main thread, and opening a section waits for its titles.
+    const waiting = [...new Set(sealed)].filter((text) => !this.texts.has(text));
+    const opened = await Promise.all(waiting.map((text) => this.openText(text)));
+    waiting.forEach((text, i) => {
+      const plain = opened[i];
       if (plain !== null) this.texts.set(text, plain);
-    }
+    });
   }
 }
