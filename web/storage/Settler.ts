@@ -79,19 +79,20 @@ export class Settler {
 
   private async settleTexts(): Promise<void> {
     const { tree, keyring } = this.host;
-    const changes: TextChange[] = [];
     let sealedAny = false;
-    for (const text of tree.misplacedTexts()) {
-      if (text.lock !== null) {
+    const found = await Promise.all(
+      tree.misplacedTexts().map(async (text): Promise<TextChange | null> => {
+        if (text.lock === null) {
+          const plain = keyring.readText(text.sealed);
+          return plain === null ? null : { ...text, store: { plain } };
+        }
         const plain = text.plain !== '' ? text.plain : text.sealed !== '' ? keyring.readText(text.sealed) : null;
-        if (plain === null) continue;
-        changes.push({ ...text, store: { sealed: await keyring.sealText(text.lock, plain) } });
+        if (plain === null) return null;
         sealedAny = true;
-      } else {
-        const plain = keyring.readText(text.sealed);
-        if (plain !== null) changes.push({ ...text, store: { plain } });
-      }
-    }
+        return { ...text, store: { sealed: await keyring.sealText(text.lock, plain) } };
+      }),
+    );
+    const changes = found.filter((change) => change !== null);
     if (changes.length === 0) return;
     await tree.applyTexts(changes);
     if (sealedAny) await scrubTreeFiles(this.host);
@@ -104,6 +105,7 @@ export class Settler {
     if (locked.size === 0 && this.strays.size === 0) return;
     const kept = new Set<string>();
     const entries = [...(await storage.list(PAGES_DIR, true)), ...(await storage.list(HISTORY_DIR, true))];
+    const due: { entry: StorageEntry; page: string; lock: string | null; signature: string }[] = [];
     for (const entry of entries) {
       const segments = entry.path.split('/');
       if (segments.length !== 3 || !entry.path.endsWith(DOC_SUFFIX)) continue;
@@ -117,6 +119,9 @@ export class Settler {
         if (lock === null) kept.add(page);
         continue;
       }
+      due.push({ entry, page, lock, signature });
+    }
+    for (const { entry, page, lock, signature } of due) {
       try {
         if (!(await this.convert(entry, lock, signature))) kept.add(page);
       } catch (error) {
