@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import * as Y from 'yjs';
+import { fnv1a32 } from './fnv1a32';
 import { HISTORY_DIR, IMAGES_DIR, PAGES_DIR, TREE_DIR } from './folderLayout';
 import { frameLock } from './frame';
 import type { LocalBackend } from './LocalBackend';
@@ -139,9 +140,12 @@ describe('setting a lock', () => {
       [locked, { confirm: true }, [409, 'kilit_hazir_degil', 'Önce şifreyi yaz.']],
     ];
     for (const [section, body, error] of cases) expect(await rejection(ask(a, 'POST', `/api/sections/${section}/lock`, body))).toEqual(error);
-    // The first step for one section does not confirm another.
+    // The first step for one section does not confirm another, nor survive a reload (another service).
     await ask(a, 'POST', `/api/sections/${plainSection}/lock`, { password: PASSWORD });
     expect(await rejection(ask(a, 'POST', `/api/sections/${locked}/lock`, { confirm: true }))).toEqual([409, 'kilit_hazir_degil', 'Önce şifreyi yaz.']);
+    await ask(a, 'POST', `/api/sections/${locked}/lock`, { password: PASSWORD });
+    const reloaded = await startBackend(folder.device('d1'));
+    expect(await rejection(ask(reloaded, 'POST', `/api/sections/${locked}/lock`, { confirm: true }))).toEqual([409, 'kilit_hazir_degil', 'Önce şifreyi yaz.']);
     await lock(a, locked);
     expect(await rejection(ask(a, 'POST', `/api/sections/${locked}/lock`, { password: PASSWORD }))).toEqual([409, 'kilit_var', 'Bu bölümün zaten bir şifresi var.']);
     for (const [method, route] of [['POST', 'unlock'], ['POST', 'password'], ['DELETE', 'lock']]) {
@@ -215,6 +219,23 @@ describe('removing a lock', () => {
     expect(b.tree.tree().pages.find((page) => page.id === secret)?.title).toBe('Sır sayfası');
     expect(await textOf(b, secret)).toContain('kasadaki şifre 1234');
     expect(await b.imageData(ownImage)).toEqual({ mime: 'image/png', bytes: PNG });
+  });
+});
+
+describe('a tampered sealed file', () => {
+  it('does not open and is skipped as unreadable: the page opens from its other files', async () => {
+    await lock(a, locked);
+    const path = `${PAGES_DIR}/${secret}/d2.yjs`;
+    const bytes = folder.files.files.get(path)!.bytes.slice();
+    bytes[bytes.length - 20] ^= 0x01;
+    // Tampered inside the sealed box, with the outer frame's checksum made right again.
+    new DataView(bytes.buffer).setUint32(bytes.length - 4, fnv1a32(bytes, bytes.length - 4), true);
+    folder.files.put(path, bytes);
+    const c = await startBackend(folder.device('d3'));
+    await ask(c, 'POST', `/api/sections/${locked}/unlock`, { password: PASSWORD });
+    const text = await c.withPage(secret, async (page) => page.doc.getXmlFragment('default').toString());
+    expect(text).toContain('kasadaki şifre 1234');
+    expect(text).not.toContain('ikinci cihazdan');
   });
 });
 
