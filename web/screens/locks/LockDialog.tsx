@@ -4,6 +4,7 @@ import type { Dialog, SectionRow } from '../../state/types';
 import { useAppSelector } from '../../state/useAppState';
 import { DialogFrame } from '../dialog/DialogFrame';
 import { failureText } from '../dialogs/failureText';
+import { newPasswordProblem } from './passwordRules';
 import '../dialogs/dialogs.css';
 import './locks.css';
 
@@ -144,5 +145,31 @@ export function LockField({
         onChange={(event) => onChange(event.currentTarget.value)}
       />
     </div>
+  );
+}
+
+/** A new password typed twice: the two fields' values and what is wrong with them. */
+export function useNewPassword() {
+  const [password, setPassword] = useState('');
+  const [repeat, setRepeat] = useState('');
+  return { password, repeat, setPassword, setRepeat, problem: () => newPasswordProblem(password, repeat) };
+}
+
+/** The labels of a new password that replaces one. */
+export const NEW_PASSWORD_LABELS = ['Yeni şifre (en az 6 karakter)', 'Yeni şifre (yeniden)'] as const;
+
+/** The two fields of a new password, under the labels given. */
+export function NewPasswordFields({
+  value,
+  labels,
+}: {
+  value: ReturnType<typeof useNewPassword>;
+  labels: readonly [first: string, again: string];
+}) {
+  return (
+    <>
+      <LockField label={labels[0]} value={value.password} onChange={value.setPassword} />
+      <LockField label={labels[1]} value={value.repeat} onChange={value.setRepeat} />
+    </>
   );
 }

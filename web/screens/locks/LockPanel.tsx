@@ -5,6 +5,7 @@ import { useAppSelector } from '../../state/useAppState';
 import { failureText } from '../dialogs/failureText';
 import { Icon } from '../Icon';
 import { sectionColor } from '../sectionColors';
+import '../dialogs/dialogs.css';
 import './LockPanel.css';
 
 /**
@@ -65,7 +66,7 @@ export function LockPanel({ store, section }: { store: AppStore; section: Sectio
         </button>
       </form>
       {problem && (
-        <p className="lock-panel-alert" role="alert">
+        <p className="dialog-alert" role="alert">
           {problem}
         </p>
       )}

@@ -1,23 +1,21 @@
 import { useState } from 'react';
 import type { FeatureDialogProps } from '../dialogs/registry';
-import { finishLockDialog, LockDialog, LockField, useDialogSection } from './LockDialog';
-import { newPasswordProblem } from './passwordRules';
+import { finishLockDialog, LockDialog, LockField, NewPasswordFields, NEW_PASSWORD_LABELS, useDialogSection, useNewPassword } from './LockDialog';
 
 /** Opens a section whose password is forgotten with its recovery key, and puts a new password on it. */
 export function LockRecoverDialog({ store, dialog }: FeatureDialogProps) {
   const section = useDialogSection(store, dialog);
   const [recoveryKey, setRecoveryKey] = useState('');
-  const [password, setPassword] = useState('');
-  const [repeat, setRepeat] = useState('');
+  const newPassword = useNewPassword();
   if (!section) return null;
   return (
     <LockDialog
       store={store}
       title={`"${section.name}": şifremi unuttum`}
       submitText="Bölümü aç"
-      check={() => (recoveryKey.trim() === '' ? 'Kurtarma anahtarını yaz.' : newPasswordProblem(password, repeat))}
+      check={() => (recoveryKey.trim() === '' ? 'Kurtarma anahtarını yaz.' : newPassword.problem())}
       send={async () => {
-        await store.deps.api.post(`/api/sections/${encodeURIComponent(section.id)}/unlock`, { recoveryKey, newPassword: password });
+        await store.deps.api.post(`/api/sections/${encodeURIComponent(section.id)}/unlock`, { recoveryKey, newPassword: newPassword.password });
         await finishLockDialog(store, dialog, `"${section.name}" bölümü açıldı ve yeni şifresi kondu.`);
       }}
     >
@@ -32,8 +30,7 @@ export function LockRecoverDialog({ store, dialog }: FeatureDialogProps) {
         value={recoveryKey}
         onChange={setRecoveryKey}
       />
-      <LockField label="Yeni şifre (en az 6 karakter)" value={password} onChange={setPassword} />
-      <LockField label="Yeni şifre (yeniden)" value={repeat} onChange={setRepeat} />
+      <NewPasswordFields value={newPassword} labels={NEW_PASSWORD_LABELS} />
     </LockDialog>
   );
 }

@@ -3,8 +3,8 @@ import type { AppStore } from '../../state/AppStore';
 import type { Dialog, SectionRow } from '../../state/types';
 import { failureText } from '../dialogs/failureText';
 import type { FeatureDialogProps } from '../dialogs/registry';
-import { finishLockDialog, LockDialog, LockField, useDialogSection } from './LockDialog';
-import { newPasswordProblem } from './passwordRules';
+import { ResultLine, type Result } from '../dialogs/ResultLine';
+import { finishLockDialog, LockDialog, NewPasswordFields, useDialogSection, useNewPassword } from './LockDialog';
 import { saveRecoveryKey } from './recoveryKeyFile';
 
 /**
@@ -25,16 +25,15 @@ export function LockSetDialog({ store, dialog }: FeatureDialogProps) {
 }
 
 function PasswordStep({ store, section, onKey }: { store: AppStore; section: SectionRow; onKey: (key: string) => void }) {
-  const [password, setPassword] = useState('');
-  const [repeat, setRepeat] = useState('');
+  const newPassword = useNewPassword();
   return (
     <LockDialog
       store={store}
       title={`"${section.name}" bölümüne şifre koy`}
       submitText="Devam"
-      check={() => newPasswordProblem(password, repeat)}
+      check={newPassword.problem}
       send={async () => {
-        const answer = await store.deps.api.post(`/api/sections/${encodeURIComponent(section.id)}/lock`, { password });
+        const answer = await store.deps.api.post(`/api/sections/${encodeURIComponent(section.id)}/lock`, { password: newPassword.password });
         onKey(answer.recoveryKey);
       }}
     >
@@ -42,8 +41,7 @@ function PasswordStep({ store, section, onKey }: { store: AppStore; section: Sec
         Bu bölümün konuları, sayfaları, sayfa geçmişi ve resimleri şifrelenir: bu bilgisayarda da, eşitleniyorsa bulutta da
         şifre olmadan okunamaz. Bölümün adı görünür kalır.
       </p>
-      <LockField label="Şifre (en az 6 karakter)" value={password} onChange={setPassword} />
-      <LockField label="Şifre (yeniden)" value={repeat} onChange={setRepeat} />
+      <NewPasswordFields value={newPassword} labels={['Şifre (en az 6 karakter)', 'Şifre (yeniden)']} />
       <p className="dialog-note">
         Uzun bir şifre seç (birkaç sözcük olabilir): dosyalara ulaşan biri kısa şifreyi deneyerek bulabilir.
       </p>
@@ -51,11 +49,9 @@ function PasswordStep({ store, section, onKey }: { store: AppStore; section: Sec
   );
 }
 
-type FileLine = { text: string; alert: boolean } | null;
-
 function KeyStep({ store, dialog, section, recoveryKey }: { store: AppStore; dialog: Dialog; section: SectionRow; recoveryKey: string }) {
   const [kept, setKept] = useState(false);
-  const [fileLine, setFileLine] = useState<FileLine>(null);
+  const [fileLine, setFileLine] = useState<Result>(null);
   const keyFieldId = useId();
 
   const copy = async () => {
@@ -118,16 +114,7 @@ function KeyStep({ store, dialog, section, recoveryKey }: { store: AppStore; dia
           Dosyaya kaydet
         </button>
       </div>
-      {fileLine &&
-        (fileLine.alert ? (
-          <p className="dialog-alert" role="alert">
-            {fileLine.text}
-          </p>
-        ) : (
-          <p className="dialog-status" role="status">
-            {fileLine.text}
-          </p>
-        ))}
+      <ResultLine result={fileLine} />
       <label className="lock-check">
         <input type="checkbox" checked={kept} onChange={(event) => setKept(event.currentTarget.checked)} />
         <span>Anahtarı kaydettim. Şifreyi de anahtarı da kaybedersem bu bölümün bir daha açılamayacağını biliyorum.</span>
