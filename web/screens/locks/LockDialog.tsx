@@ -11,7 +11,7 @@ import './locks.css';
 /** The section a lock dialog is about, or null once it is gone from the tree. */
 export function useDialogSection(store: AppStore, dialog: Dialog): SectionRow | null {
   const section = useAppSelector(store, (s) => s.sections.find((x) => x.id === dialog.sectionId) ?? null);
-  // A section deleted or closed on another device leaves nothing to ask about.
+  // A section deleted meanwhile (here or on another device) leaves nothing to ask about.
   useEffect(() => {
     if (!section && store.getState().dialog === dialog) store.closeDialog();
   }, [store, dialog, section]);
