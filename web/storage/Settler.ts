@@ -9,6 +9,12 @@ import type { NotesTree } from './NotesTree';
 import { scrubTreeFiles } from './scrubTreeFiles';
 import { recomputeSealedImages, settleImages, type ImageSettleHost } from './settleImages';
 
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 /** What settling needs of the notes service. */
 export interface SettleHost extends ImageSettleHost {
   readonly storage: FolderStorage;
@@ -148,7 +154,12 @@ export class Settler {
     if (opened === LOCKED) this.blocked.add(path);
     if (opened === null || opened === LOCKED) return false;
     const frame = encodeFrame(opened.meta, opened.data);
-    const written = await storage.write(path, lock === null ? frame : await keyring.sealFile(lock, frame));
+    const converted = lock === null ? frame : await keyring.sealFile(lock, frame);
+    // The file may be another device's, written again while it was being converted: writing the
+    // old content over it would lose that write. Such a file waits for the next pass.
+    const current = await storage.read(path);
+    if (!current || !sameBytes(current, bytes)) return false;
+    const written = await storage.write(path, converted);
     this.checked.set(path, `${entrySignature(written)}:${lock ?? ''}`);
     this.host.fileRewritten(entry, written);
     return true;
