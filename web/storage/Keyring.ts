@@ -42,10 +42,6 @@ export class Keyring implements LockKeyring {
     return this.keys.has(lockId.toLowerCase());
   }
 
-  openLocks(): string[] {
-    return [...this.keys.keys()];
-  }
-
   createLock(password: string, iterations: number): Promise<NewLock> {
     return createLock(password, iterations);
   }

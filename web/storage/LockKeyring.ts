@@ -21,8 +21,6 @@ export interface LockKeyring extends TreeKeyring {
   readonly canLock: boolean;
   /** The record of a lock, or undefined. */
   record(lockId: string): LockRecord | undefined;
-  /** Ids of the locks whose key is held. */
-  openLocks(): string[];
   /** Makes a new lock (not yet held or stored) with the password. */
   createLock(password: string, iterations: number): Promise<NewLock>;
   /** Holds the key of a lock. */
@@ -75,7 +73,6 @@ export const keylessKeyring: LockKeyring = {
   },
   warm: async () => undefined,
   record: () => undefined,
-  openLocks: () => [],
   createLock: async () => {
     throw lockedError();
   },

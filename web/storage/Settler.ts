@@ -58,11 +58,6 @@ export class Settler {
     for (const id of pageIds) this.strays.add(id.toLowerCase());
   }
 
-  /** Whether a page is waiting for its files to be converted. */
-  isStray(pageId: string): boolean {
-    return this.strays.has(pageId.toLowerCase());
-  }
-
   /** A lock opened: files it blocked are tried again. */
   forgetBlocked(): void {
     this.blocked.clear();
