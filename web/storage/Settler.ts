@@ -6,14 +6,9 @@ import type { LivePages } from './LivePages';
 import type { TextChange } from './lockBookkeeping';
 import type { LockKeyring } from './LockKeyring';
 import type { NotesTree } from './NotesTree';
+import { sameBytes } from './sameBytes';
 import { scrubTreeFiles } from './scrubTreeFiles';
 import { recomputeSealedImages, settleImages, type ImageSettleHost } from './settleImages';
-
-function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
 
 /** What settling needs of the notes service. */
 export interface SettleHost extends ImageSettleHost {
