@@ -2,7 +2,7 @@
 // recovery key saved to a file, the section closed from its menu, the lock panel refusing a
 // wrong password and opening with the right one, the recovery key opening the section with a
 // new password, and the idle auto-lock closing it again.
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -100,7 +100,9 @@ async function unlockWith(password: string): Promise<void> {
 }
 
 describe('section passwords', () => {
-  it('sets a password in two steps and saves the recovery key to a file', async () => {
+  it('sets a password in two steps, saves the recovery key to a file, and leaves the section sealed on disk', async () => {
+    // Before: the welcome page and its title lie in the folder in plain.
+    expect([filesHolding('sayfalar', 'Burası senin defterin'), filesHolding('agac', 'Hoş geldin')]).toEqual([true, true]);
     await sectionMenu('Şifre koy…');
     await find(By.xpath(`//h2[${xpathText('"Genel" bölümüne şifre koy')}]`));
     await typeIn(fieldLabelled('Şifre (en az 6 karakter)'), 'kısa');
@@ -129,6 +131,8 @@ describe('section passwords', () => {
     await waitFor(async () => (await bodyText()).includes('"Genel" bölümüne şifre kondu.'));
     // The section stays open: its topic is still listed.
     await find(topicRow('Hoş geldin'));
+    // On disk the page's text and its title are left only sealed, in every file.
+    await waitFor(async () => !filesHolding('sayfalar', 'Burası senin defterin') && !filesHolding('agac', 'Hoş geldin'), 20_000);
   });
 
   it('closes the section from its menu, refuses a wrong password and opens with the right one', async () => {
@@ -181,6 +185,16 @@ describe('section passwords', () => {
     expect(await exists(topicRow('Hoş geldin'))).toBe(false);
   }, 90_000);
 });
+
+/** Whether some file under the notes folder's `folder` holds `text` as plain UTF-8. */
+function filesHolding(folder: string, text: string): boolean {
+  const needle = Buffer.from(text, 'utf8');
+  const root = join(sandbox.notes, folder);
+  return readdirSync(root, { recursive: true, encoding: 'utf8' }).some((name) => {
+    const path = join(root, name);
+    return statSync(path).isFile() && readFileSync(path).includes(needle);
+  });
+}
 
 /** The lock panel's alert line, or null. */
 async function textOfAlert(): Promise<string | null> {
