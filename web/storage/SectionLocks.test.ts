@@ -137,6 +137,8 @@ describe('setting a lock', () => {
       [locked, { password: '12345' }, [400, 'kisa_sifre', 'Şifre en az 6 karakter olmalı.']],
       [locked, { password: 123456 }, [400, 'kisa_sifre', 'Şifre en az 6 karakter olmalı.']],
       [locked, { password: 'x'.repeat(201) }, [400, 'gecersiz_istek', 'Şifre çok uzun.']],
+      [locked, { password: '🔑🔑🔑🔑🔑' }, [400, 'kisa_sifre', 'Şifre en az 6 karakter olmalı.']],
+      [locked, { password: '🔑'.repeat(201) }, [400, 'gecersiz_istek', 'Şifre çok uzun.']],
       [locked, { confirm: true }, [409, 'kilit_hazir_degil', 'Önce şifreyi yaz.']],
     ];
     for (const [section, body, error] of cases) expect(await rejection(ask(a, 'POST', `/api/sections/${section}/lock`, body))).toEqual(error);

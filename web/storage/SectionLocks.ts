@@ -31,10 +31,11 @@ export interface LockHost {
 const wrongPassword = (message = 'Şifre yanlış.') => new ApiError(403, 'yanlis_sifre', message);
 const noLock = () => new ApiError(404, 'kilit_yok', 'Bu bölümün şifresi yok.');
 
-/** The password of a request: text of 6 to 200 characters. */
+/** The password of a request: text of 6 to 200 characters (code points: an emoji is one). */
 export function checkPassword(value: unknown): string {
-  if (typeof value !== 'string' || value.length < PASSWORD_MIN) throw new ApiError(400, 'kisa_sifre', 'Şifre en az 6 karakter olmalı.');
-  if (value.length > PASSWORD_MAX) throw new ApiError(400, 'gecersiz_istek', 'Şifre çok uzun.');
+  const length = typeof value === 'string' ? [...value].length : 0;
+  if (typeof value !== 'string' || length < PASSWORD_MIN) throw new ApiError(400, 'kisa_sifre', 'Şifre en az 6 karakter olmalı.');
+  if (length > PASSWORD_MAX) throw new ApiError(400, 'gecersiz_istek', 'Şifre çok uzun.');
   return value;
 }
 
