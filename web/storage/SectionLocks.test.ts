@@ -3,7 +3,7 @@ import * as Y from 'yjs';
 import { fnv1a32 } from './fnv1a32';
 import { HISTORY_DIR, IMAGES_DIR, PAGES_DIR, TREE_DIR } from './folderLayout';
 import { frameLock } from './frame';
-import type { LocalBackend } from './LocalBackend';
+import { LocalBackend } from './LocalBackend';
 import { postPage, startBackend, textOf, typeParagraph, writeParagraph } from './testing/backendHelpers';
 import { UNKNOWN } from './testing/ids';
 import { notFound, rejection } from './testing/rejection';
@@ -296,6 +296,22 @@ describe('what joins a locked section', () => {
     expect(await textOf(a, restored)).toBe('yedekten gelen');
     await a.settler.run();
     expect(a.tree.records().page(restored)).toMatchObject({ title: '', titleEnc: expect.stringMatching(/^k1:/) });
+  });
+});
+
+describe('a service built without sealing', () => {
+  it('offers no locks, and keeps sections locked elsewhere closed', async () => {
+    await lock(a, locked);
+    const keyless = new LocalBackend(folder.device('d4'), { pollMs: 0 });
+    await keyless.ready;
+    expect(((await ask(keyless, 'GET', '/api/auth/me')).features as Answer).locks).toBe(false);
+    expect(keyless.tree.tree().sections.find((section) => section.id === locked)?.lock).toBe('closed');
+    expect(await rejection(ask(keyless, 'POST', `/api/sections/${locked}/unlock`, { password: PASSWORD }))).toEqual([403, 'yanlis_sifre', 'Şifre yanlış.']);
+    expect(await rejection(keyless.withPage(plainPage, async (page) => typeParagraph(page, 'açık')).then(() => keyless.withPage(secret, async () => undefined)))).toEqual([
+      423,
+      'kilitli',
+      'Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.',
+    ]);
   });
 });
 

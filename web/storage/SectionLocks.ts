@@ -61,8 +61,9 @@ export class SectionLocks {
 
   /** The record of the section's lock. */
   private lockOf(sectionId: string): LockRecord {
-    const lockId = this.host.tree.sectionLock(sectionId);
-    const record = lockId === null ? undefined : this.host.keyring.record(lockId);
+    const { tree } = this.host;
+    const lockId = tree.sectionLock(sectionId);
+    const record = lockId === null ? undefined : tree.locks().find((lock) => sameId(lock.id, lockId));
     if (!record) throw noLock();
     return record;
   }
