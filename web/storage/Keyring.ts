@@ -33,7 +33,7 @@ export class Keyring implements LockKeyring {
   /** `records` answers the tree's current lock records. */
   constructor(private readonly records: () => LockRecord[]) {}
 
-  record(lockId: string): LockRecord | undefined {
+  private record(lockId: string): LockRecord | undefined {
     const key = lockId.toLowerCase();
     return this.records().find((record) => record.id.toLowerCase() === key);
   }

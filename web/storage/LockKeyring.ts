@@ -1,7 +1,6 @@
 import { LOCKED } from './FileCodec';
 import { SEALED_MARK } from './folderLayout';
 import { decodeFrame, type DecodedFrame, type FrameHeader } from './frame';
-import type { LockRecord } from './lockBookkeeping';
 import type { NewLock } from './lockKeys';
 import { lockedError } from './treeErrors';
 import type { TreeKeyring } from './TreeKeyring';
@@ -19,8 +18,6 @@ export interface OpenedFile extends DecodedFrame {
 export interface LockKeyring extends TreeKeyring {
   /** Whether this key ring can make and open locks at all. */
   readonly canLock: boolean;
-  /** The record of a lock, or undefined. */
-  record(lockId: string): LockRecord | undefined;
   /** Makes a new lock (not yet held or stored) with the password. */
   createLock(password: string, iterations: number): Promise<NewLock>;
   /** Holds the key of a lock. */
@@ -72,7 +69,6 @@ export const keylessKeyring: LockKeyring = {
     throw lockedError();
   },
   warm: async () => undefined,
-  record: () => undefined,
   createLock: async () => {
     throw lockedError();
   },
