@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import * as Y from 'yjs';
 import { fnv1a32 } from './fnv1a32';
 import { HISTORY_DIR, IMAGES_DIR, PAGES_DIR, TREE_DIR } from './folderLayout';
-import { frameLock } from './frame';
+import { encodeFrame, frameLock } from './frame';
 import { LocalBackend } from './LocalBackend';
 import { postPage, startBackend, textOf, typeParagraph, writeParagraph } from './testing/backendHelpers';
 import { UNKNOWN } from './testing/ids';
@@ -296,6 +296,27 @@ describe('what joins a locked section', () => {
     expect(await textOf(a, restored)).toBe('yedekten gelen');
     await a.settler.run();
     expect(a.tree.records().page(restored)).toMatchObject({ title: '', titleEnc: expect.stringMatching(/^k1:/) });
+  });
+});
+
+describe('files sealed with another lock', () => {
+  it('wait while that lock is closed here and are converted once it opens', async () => {
+    await lock(a, locked);
+    await lock(a, plainSection, 'ikinci şifre');
+    const [first, second] = [a.tree.sectionLock(locked)!, a.tree.sectionLock(plainSection)!];
+    // A file of a page under the first lock, still sealed with the second (as a move left it elsewhere).
+    const path = `${PAGES_DIR}/${secret}/d9.yjs`;
+    const doc = new Y.Doc();
+    doc.getXmlFragment('default').insert(0, [new Y.XmlText('başka kilitle')]);
+    folder.files.put(path, await a.keyring.sealFile(second, encodeFrame({ cihaz: 'd9', zaman: 1 }, Y.encodeStateAsUpdate(doc))));
+    await b.refresh();
+    await ask(b, 'POST', `/api/sections/${locked}/unlock`, { password: PASSWORD });
+    await b.settler.run();
+    expect(frameLock(folder.files.files.get(path)!.bytes)).toBe(second);
+    await ask(b, 'POST', `/api/sections/${plainSection}/unlock`, { password: 'ikinci şifre' });
+    await b.settler.run();
+    expect(frameLock(folder.files.files.get(path)!.bytes)).toBe(first);
+    expect(await textOf(b, secret)).toContain('başka kilitle');
   });
 });
 
