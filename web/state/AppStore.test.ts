@@ -1,33 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../storage/ApiError';
-import { AppStore, type Api } from './AppStore';
+import { AppStore } from './AppStore';
 import type { PageSource } from './PageSource';
-import { notebook, page, section } from './testing';
+import { fakeApi, notebook, page, section, type Call } from './testing';
 import type { TreeView } from './types';
-
-type Call = { method: string; path: string; body?: unknown };
-
-/** A data interface answering from a handler, recording every call. */
-function fakeApi(tree: TreeView, handler: (call: Call) => unknown = () => ({ ok: true })) {
-  const calls: Call[] = [];
-  const answer = async (call: Call) => {
-    calls.push(call);
-    if (call.method === 'GET' && call.path === '/api/tree') return structuredClone(tree);
-    if (call.method === 'GET' && call.path === '/api/auth/me') {
-      return { user: { id: 'yerel-d1', email: '', displayName: 'Bu cihaz' }, features: { local: true, locks: true } };
-    }
-    const result = handler(call);
-    if (result instanceof Error) throw result;
-    return result;
-  };
-  const api: Api = {
-    get: (path) => answer({ method: 'GET', path }),
-    post: (path, body) => answer({ method: 'POST', path, body }),
-    patch: (path, body) => answer({ method: 'PATCH', path, body }),
-    del: (path, body) => answer({ method: 'DELETE', path, body }),
-  };
-  return { api, calls, writes: () => calls.filter((c) => c.method !== 'GET') };
-}
 
 function sampleTree(): TreeView {
   return {

@@ -1,3 +1,4 @@
+import type { ApiClient } from '../storage/ApiClient';
 import { errorText } from '../storage/errorText';
 import { nearestSurvivingNeighbour, rememberedPageOfSection, rememberedPageOfTopic, resolveAfterLoad } from './navigation';
 import { PendingRenames } from './PendingRenames';
@@ -11,13 +12,8 @@ import type { AppState, Dialog, PageStatus, SectionRow, TreeView, User } from '.
 import { defaultUiPrefs } from './types';
 import { readUiPrefs, uiPrefsChanged, writeUiPrefs } from './uiPrefs';
 
-/** The data interface as the store uses it: the request client's verbs. */
-export interface Api {
-  get(path: string): Promise<unknown>;
-  post(path: string, body?: unknown): Promise<unknown>;
-  patch(path: string, body: unknown): Promise<unknown>;
-  del(path: string, body?: unknown): Promise<unknown>;
-}
+/** The data interface as the store uses it: the request client's verbs, typed by the route table. */
+export type Api = Pick<ApiClient, 'get' | 'post' | 'patch' | 'del'>;
 
 export interface AppStoreDeps {
   api: Api;

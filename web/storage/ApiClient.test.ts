@@ -3,6 +3,7 @@ import { api } from './ApiClient';
 import { ApiError } from './ApiError';
 import { errorText } from './errorText';
 import { getBackend, resetBackend, setBackendFactory } from './getBackend';
+import { Keyring } from './Keyring';
 import { LocalBackend } from './LocalBackend';
 import type { ShellInvoke } from './shellInvoke';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
@@ -20,7 +21,7 @@ beforeEach(() => {
   };
   // The service's own storage here is memory; the module still decides when it is built.
   setBackendFactory((_shellStorage, options) => {
-    const backend = new LocalBackend(storage, { ...options, pollMs: 0 });
+    const backend = new LocalBackend(storage, { ...options, pollMs: 0, lockIterations: 1000 }, (records) => new Keyring(records));
     built.push(backend);
     return backend;
   });
@@ -33,9 +34,10 @@ afterEach(() => {
 describe('ApiClient', () => {
   it('sends every request to the local router and answers its result', async () => {
     const handle = vi.spyOn(LocalBackend.prototype, 'handle');
-    const tree = await api.get<{ notebooks: { id: string }[] }>('/api/tree');
-    const notebook = await api.post<{ id: string }>('/api/notebooks', { name: 'İkinci' });
+    const tree = await api.get('/api/tree');
+    const notebook = await api.post('/api/notebooks', { name: 'İkinci' });
     await api.patch(`/api/notebooks/${notebook.id}`, { name: 'İki' });
+    // @ts-expect-error: deleting a notebook takes no body; one given still reaches the router as it is
     await api.del(`/api/notebooks/${notebook.id}`, { password: 'x' });
     await expect(api.post('/api/auth/logout')).resolves.toEqual({ ok: true });
     expect(handle.mock.calls).toEqual([
@@ -51,6 +53,7 @@ describe('ApiClient', () => {
   });
 
   it('passes failures through unchanged: data failures as ApiErrors, others as they are', async () => {
+    // @ts-expect-error: a request without its body fails the type check, and at run time the router refuses it
     const refused = await api.post('/api/notebooks').catch((error: unknown) => error);
     expect(refused).toBeInstanceOf(ApiError);
     expect(refused).toMatchObject({ status: 400, code: 'gecersiz_istek' });
@@ -72,6 +75,34 @@ describe('ApiClient', () => {
     expect(await api.fileBytes(pasted.id)).toEqual(PNG);
     expect(await api.fileBytes('aaaaaaaa-0000-4000-8000-000000000002')).toBeNull();
     handle.mockRestore();
+  });
+});
+
+describe('typed routes', () => {
+  // Checked by the type checker: each line below must be refused, else `tsc` fails on the unused directive.
+  it('refuses routes that do not exist and bodies a route does not take', () => {
+    const id = 'aaaaaaaa-0000-4000-8000-000000000001';
+    const calls = [
+      // @ts-expect-error: no such route
+      () => api.post(`/api/sections/${id}/unlok`, { password: 'x' }),
+      // @ts-expect-error: opening takes a password or a recovery key with a new password
+      () => api.post(`/api/sections/${id}/unlock`, { recoveryKey: 'x' }),
+      // @ts-expect-error: removing a lock needs the password
+      () => api.del(`/api/sections/${id}/lock`),
+      // @ts-expect-error: GET has no close route
+      () => api.get('/api/locks/close'),
+    ];
+    expect(calls).toHaveLength(4);
+  });
+
+  it('answers the type of the route that serves the path', async () => {
+    const section = (await api.get('/api/tree')).sections[0];
+    const first: { recoveryKey: string } = await api.post(`/api/sections/${section.id}/lock`, { password: 'gizli-sifre' });
+    const second: { ok: true } = await api.post(`/api/sections/${section.id}/lock`, { confirm: true });
+    const purged: { ok: true } = await api.del(`/api/pages/${section.id}?permanent=1`).catch(() => ({ ok: true as const }));
+    const trashed: string[] = (await api.del(`/api/pages/${section.id}`).catch(() => ({ ok: true as const, deleted: [] as string[] }))).deleted;
+    expect(first.recoveryKey).toMatch(/^([0-9A-HJKMNP-TV-Z]{4}-){7}[0-9A-HJKMNP-TV-Z]{4}$/);
+    expect([second, purged, trashed]).toEqual([{ ok: true }, { ok: true }, []]);
   });
 });
 

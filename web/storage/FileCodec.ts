@@ -1,4 +1,4 @@
-import { decodeFrame, encodeFrame, type DecodedFrame, type FrameMeta } from './frame';
+import { decodeFrame, encodeFrame, type DecodedFrame, type FrameHeader } from './frame';
 
 /** What a codec answers for a file sealed with a lock whose key is not held. */
 export const LOCKED = 'locked' as const;
@@ -15,7 +15,7 @@ export interface FileCodec {
   /** The header and payload, null for bytes that are not a readable file, or {@link LOCKED}. */
   decode(bytes: Uint8Array): Promise<DecodedFile | null | typeof LOCKED>;
   /** The file bytes for a header and payload. */
-  encode(meta: FrameMeta, payload: Uint8Array): Promise<Uint8Array>;
+  encode(meta: FrameHeader, payload: Uint8Array): Promise<Uint8Array>;
 }
 
 /** Plain frames only: what the tree always uses, and what a page without a lock reads and writes. */

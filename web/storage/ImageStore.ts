@@ -114,7 +114,7 @@ export class ImageStore {
     if (!bytes || typeof lock !== 'string') return null;
     const opened = await this.host.lockCodec(lock).decode(bytes);
     if (!opened || opened === LOCKED) return null;
-    return { mime: typeof opened.meta.tur === 'string' ? opened.meta.tur : OCTET_STREAM, bytes: opened.data };
+    return { mime: opened.meta.tur ?? OCTET_STREAM, bytes: opened.data };
   }
 
   /** The image's bytes, or null. */

@@ -5,24 +5,29 @@ import { DeviceFileDoc } from './DeviceFileDoc';
 import { plainCodec, type FileCodec } from './FileCodec';
 import { HISTORY_DIR, MARKER_PATH, PAGES_DIR, README_PATH, TREE_DIR } from './folderLayout';
 import { MARKER_BYTES, README_BYTES } from './folderMarker';
-import type { FolderStorage, StorageInfo } from './FolderStorage';
+import type { FolderStorage, StorageEntry, StorageInfo } from './FolderStorage';
 import { setBackendFactory, type LocalService } from './getBackend';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
-import { keylessCodec } from './keylessCodec';
+import { Keyring } from './Keyring';
 import type { LivePage, PageHost, PageRow } from './LivePage';
 import { LivePages } from './LivePages';
+import type { LockRecord } from './lockBookkeeping';
+import { keylessKeyring, type LockKeyring } from './LockKeyring';
+import { DEFAULT_LOCK_ITERATIONS } from './lockKeys';
 import { NotesTree } from './NotesTree';
 import { groupPageFiles, pageFolderName } from './pageFileGroups';
 import { PageHistory, type HistoryHost, type PageVersion } from './PageHistory';
 import { PageSummaries, type SummaryHost } from './PageSummaries';
 import type { PageSummary, StickySummary } from './PageSummary';
+import { pageCodec } from './pageCodec';
 import { routeRequest } from './routeRequest';
+import { SectionLocks } from './SectionLocks';
+import { Settler } from './Settler';
 import { searchPages, TitleFolds, type SearchResult } from './searchPages';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
 import { isoNow, type PageView } from './TreeCore';
-import { emptyKeyring, type TreeKeyring } from './TreeKeyring';
 import type { TrashRow } from './trashOperations';
-import { isUuid } from './uuid';
+import { isUuid, sameId } from './uuid';
 import { writeWelcomePage } from './welcomePage';
 
 /** How a {@link LocalBackend} is set up. */
@@ -34,6 +39,9 @@ export interface LocalBackendOptions {
   /** Application name written into backups. Default "Kavrak". */
   appName?: string;
 }
+
+/** Builds the key ring of a service over the tree's current lock records. */
+export type KeyringFactory = (records: () => LockRecord[]) => LockKeyring;
 
 /** A page of the board: its stickies. */
 export interface BoardPage {
@@ -66,18 +74,23 @@ const EXCERPT_LENGTH = 140;
  * devices wrote into the tree and the open pages and dropping the files of purged pages. Every
  * request of the application goes through {@link handle}, the router.
  *
- * No lock's key is held yet: a section with a lock counts as closed everywhere.
+ * Sealing comes from the key ring it is built with: without one (the keyless default) no lock can
+ * be set or opened and every section with a lock counts as closed.
  */
 export class LocalBackend implements LocalService, PageHost, HistoryHost, SummaryHost, ImageHost {
   readonly storage: FolderStorage;
   readonly options: Required<LocalBackendOptions>;
   readonly ready: Promise<void>;
-  readonly keyring: TreeKeyring = emptyKeyring;
+  readonly keyring: LockKeyring;
   readonly pages = new LivePages(this);
   readonly history = new PageHistory(this);
   /** Summaries of pages, cached by the signature of their files. */
   readonly index = new PageSummaries(this);
   readonly images = new ImageStore(this);
+  /** The settle passes that bring stored files and texts in line with the locks. */
+  readonly settler = new Settler(this);
+  /** The lock operations of the requests. */
+  readonly locks = new SectionLocks(this);
   private started: { info: StorageInfo; tree: NotesTree } | null = null;
   private frozen = false;
   private stopped = false;
@@ -89,9 +102,10 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly lockClosedListeners = new Set<(lockId: string) => void>();
   private readonly titleFolds = new TitleFolds();
 
-  constructor(storage: FolderStorage, options: LocalBackendOptions = {}) {
+  constructor(storage: FolderStorage, options: LocalBackendOptions = {}, keyring: KeyringFactory = () => keylessKeyring) {
     this.storage = storage;
-    this.options = { pollMs: options.pollMs ?? 5000, lockIterations: options.lockIterations ?? 600_000, appName: options.appName ?? 'Kavrak' };
+    this.options = { pollMs: options.pollMs ?? 5000, lockIterations: options.lockIterations ?? DEFAULT_LOCK_ITERATIONS, appName: options.appName ?? 'Kavrak' };
+    this.keyring = keyring(() => (this.started ? this.started.tree.locks() : []));
     this.ready = this.start();
     // Whoever needs the start-up waits for it and sees its failure; nobody else must.
     this.ready.catch(() => undefined);
@@ -111,6 +125,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     }
     // Files that exist but do not read are someone's notes: never seed over them.
     if (tree.isEmpty() && listing.length === 0) await this.seed();
+    void this.settler.run().catch(() => undefined);
     if (this.options.pollMs > 0 && !this.stopped) {
       this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
     }
@@ -229,6 +244,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
       await this.storage.remove(`${HISTORY_DIR}/${id}`).catch(() => undefined);
       this.index.drop(id);
     }
+    await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
   }
 
@@ -350,11 +366,56 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   // What the hosts of pages, history, summaries and images need.
 
   pageCodec(pageId: string): FileCodec {
-    return keylessCodec(() => this.tree.pageLock(pageId));
+    return pageCodec(
+      this.keyring,
+      () => this.tree.pageLock(pageId),
+      () => this.settler.addStrays([pageId]),
+    );
   }
 
-  lockCodec(lockId: string): FileCodec {
-    return keylessCodec(() => lockId);
+  /** The codec that writes sealed with `lockId` (plain for null) and opens whatever the key ring can. */
+  lockCodec(lockId: string | null): FileCodec {
+    return pageCodec(this.keyring, () => lockId);
+  }
+
+  lockIterations(): number {
+    return this.options.lockIterations;
+  }
+
+  fileRewritten(before: StorageEntry, after: StorageEntry): void {
+    this.history.dropHeaders(before.path);
+    const [top, pageId] = before.path.split('/');
+    if (top === PAGES_DIR) this.index.rewritten(pageId, before, after);
+  }
+
+  /** A lock closed: what was cached from its pages goes, and the lock-closed listeners hear of it. */
+  lockClosed(lockId: string, pageIds: string[]): void {
+    for (const id of pageIds) this.index.drop(id);
+    this.history.dropHeaders();
+    for (const listener of [...this.lockClosedListeners]) listener(lockId);
+  }
+
+  /**
+   * Runs a change of sections or pages under the locks: pages whose lock changed become strays,
+   * and a settle pass (with images) converts their files in the background; a name or title left
+   * plain under a lock (a new or renamed sub-section) is sealed by a pass without images.
+   */
+  async reshaping<T>(change: () => Promise<T>): Promise<T> {
+    await this.ready;
+    const tree = this.tree;
+    if (tree.maps.locks.size === 0) return change();
+    const before = tree.lockedPages();
+    const result = await change();
+    const after = tree.lockedPages();
+    const moved = [...before].filter(([id, lock]) => !sameId(after.get(id) ?? '', lock)).map(([id]) => id);
+    for (const id of after.keys()) if (!before.has(id)) moved.push(id);
+    if (moved.length > 0) {
+      this.settler.addStrays(moved);
+      this.settler.run(true).catch((error) => console.warn('[yerel] taşınan sayfa uydurulurken:', error));
+    } else if (tree.misplacedTexts().length > 0) {
+      this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
+    }
+    return result;
   }
 
   pageLock(pageId: string): string | null {
@@ -448,4 +509,4 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   }
 }
 
-setBackendFactory((storage, options) => new LocalBackend(storage, options));
+setBackendFactory((storage, options) => new LocalBackend(storage, options, (records) => new Keyring(records)));

@@ -3,7 +3,7 @@ import { ApiError } from './ApiError';
 import { LOCKED, type FileCodec } from './FileCodec';
 import type { FolderStorage, StorageEntry } from './FolderStorage';
 import { DOC_SUFFIX, HISTORY_DIR } from './folderLayout';
-import type { FrameMeta } from './frame';
+import type { FrameHeader } from './frame';
 import { historyFileName, historyTime, isVersionId } from './historyName';
 import type { LivePage } from './LivePage';
 import { pageContent, pageStickies, pageText } from './PageSummary';
@@ -57,7 +57,7 @@ function copyValue(value: unknown): unknown {
  */
 export class PageHistory {
   private readonly newest = new Map<string, number>();
-  private readonly headers = new Map<string, FrameMeta>();
+  private readonly headers = new Map<string, FrameHeader>();
 
   constructor(private readonly host: HistoryHost) {}
 
@@ -113,7 +113,7 @@ export class PageHistory {
     }
   }
 
-  private async open(pageId: string, path: string): Promise<{ meta: FrameMeta; data: Uint8Array } | null> {
+  private async open(pageId: string, path: string): Promise<{ meta: FrameHeader; data: Uint8Array } | null> {
     const bytes = await this.host.storage.read(path);
     if (!bytes) return null;
     const decoded = await this.host.pageCodec(pageId).decode(bytes);
@@ -134,9 +134,9 @@ export class PageHistory {
         }
         return {
           id: name.slice(0, -DOC_SUFFIX.length),
-          createdAt: typeof meta.createdAt === 'string' ? meta.createdAt : new Date(time).toISOString(),
-          title: typeof meta.title === 'string' ? meta.title : '',
-          excerpt: typeof meta.excerpt === 'string' ? meta.excerpt : '',
+          createdAt: meta.createdAt ?? new Date(time).toISOString(),
+          title: meta.title ?? '',
+          excerpt: meta.excerpt ?? '',
         };
       }),
     );

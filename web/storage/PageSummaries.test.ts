@@ -45,6 +45,21 @@ describe('summaries', () => {
     expect(notes.storage.calls.read).toBe(reads + 1);
   });
 
+  it('keeps a summary cached over a file rewritten in another form, and only over the version it was made from', async () => {
+    await notes.summaryIndex.summaries([A, B]);
+    const reads = notes.storage.calls.read;
+    const path = `sayfalar/${B.toUpperCase()}/d2.yjs`;
+    const [before] = await notes.storage.list(`sayfalar/${B.toUpperCase()}`);
+    const after = notes.storage.put(path, sealFrame(LOCK, notes.storage.files.get(path)!.bytes));
+    notes.summaryIndex.rewritten(B, before, after);
+    expect(texts(await notes.summaryIndex.summaries([B]))).toEqual({ [B]: 'B sayfası' });
+    expect(notes.storage.calls.read).toBe(reads);
+    // A rewrite reported against a version the cache was not made from changes nothing.
+    const changed = notes.storage.put(path, pageFile('B yeni'));
+    notes.summaryIndex.rewritten(B, before, changed);
+    expect(texts(await notes.summaryIndex.summaries([B]))).toEqual({ [B]: 'B yeni' });
+  });
+
   it('summarises an open, loaded page from its live document', async () => {
     const page = notes.pages.open(A);
     await page.loaded;

@@ -92,6 +92,17 @@ export class PageSummaries {
     }
   }
 
+  /**
+   * One file of a page was rewritten with the same content in another form (sealed or made
+   * plain): a summary cached over its old version holds for the new one.
+   */
+  rewritten(pageId: string, before: StorageEntry, after: StorageEntry): void {
+    const cached = this.cache.get(pageId.toLowerCase());
+    const at = cached ? cached.files.findIndex((file) => file.path === before.path && file.size === before.size && file.mtime === before.mtime) : -1;
+    if (!cached || at < 0) return;
+    cached.files = cached.files.map((file, i) => (i === at ? after : file));
+  }
+
   /** Forgets the cached summary of one page (its files went away, or its lock closed). */
   drop(pageId: string): void {
     this.cache.delete(pageId.toLowerCase());

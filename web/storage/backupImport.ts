@@ -2,12 +2,13 @@ import * as Y from 'yjs';
 import { ApiError } from './ApiError';
 import { base64ToBytes } from './base64';
 import { deviceFilePath, PAGES_DIR } from './folderLayout';
-import { encodeFrame } from './frame';
 import type { LocalBackend } from './LocalBackend';
+import type { NotesTree } from './NotesTree';
 import { summarizePage } from './PageSummary';
 import type { ImportCounts, ImportedContent } from './planImport';
 import { badRequest } from './treeErrors';
 import { fieldsOf } from './treeInput';
+import { idKey } from './treeRecords';
 import { isUuid } from './uuid';
 
 /** Longest page content a batch may carry, in base64 characters. */
@@ -32,6 +33,25 @@ function decodeContent(id: unknown, ydoc: unknown): DecodedContent {
 }
 
 /**
+ * The lock each page of a checked batch will have once added: that of its section, which is a
+ * section of the tree or a section of the batch under a top-level section of the tree.
+ */
+function importedLocks(tree: NotesTree, batch: unknown): (pageId: string) => string | null {
+  const fields = fieldsOf(batch);
+  const parents = new Map<string, unknown>();
+  for (const section of Array.isArray(fields.sections) ? fields.sections.map(fieldsOf) : []) if (typeof section.id === 'string') parents.set(idKey(section.id), section.parentId);
+  const sections = new Map<string, unknown>();
+  for (const page of Array.isArray(fields.pages) ? fields.pages.map(fieldsOf) : []) if (typeof page.id === 'string') sections.set(idKey(page.id), page.sectionId);
+  return (pageId) => {
+    const sectionId = sections.get(idKey(pageId));
+    if (typeof sectionId !== 'string') return null;
+    const parent = parents.get(idKey(sectionId));
+    if (!parents.has(idKey(sectionId))) return tree.sectionLock(sectionId);
+    return typeof parent === 'string' ? tree.sectionLock(parent) : null;
+  };
+}
+
+/**
  * Stores one batch of a restored backup: decodes every page's content, plans the records (any
  * failure stops before anything is written), writes each page's content as this device's file
  * and adds the records in one commit. Answers the batch's counts.
@@ -48,10 +68,14 @@ export async function importBatch(backend: LocalBackend, batch: unknown): Promis
   }
   const plan = backend.tree.planImport(batch, contents);
   const device = backend.device();
+  const lockOf = importedLocks(backend.tree, batch);
   for (const content of contents.values()) {
-    const bytes = encodeFrame({ cihaz: device, zaman: Date.now() }, content.state);
+    // Through the page codec: a page restored into a locked section is written sealed.
+    const bytes = await backend.lockCodec(lockOf(content.id)).encode({ cihaz: device, zaman: Date.now() }, content.state);
     await backend.storage.write(deviceFilePath(`${PAGES_DIR}/${content.id}`, device), bytes);
   }
   await plan.commit();
+  // Titles restored into a locked section are sealed by the next pass; ask for it now.
+  if (backend.tree.maps.locks.size > 0) backend.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
   return { ok: true, ...plan.counts };
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from './ApiError';
+import { frameLock } from './frame';
 import type { LocalBackend } from './LocalBackend';
 import { startBackend, textOf, writeParagraph } from './testing/backendHelpers';
 import { SharedFolder } from './testing/SharedFolder';
@@ -153,13 +154,46 @@ const ops: [number, Op][] = [
       const page = pick(device.tree.tree().pages);
       if (!page) return null;
       const token = `yazı${run.typed.length}`;
-      run.typed.push({ page: page.id, token });
+      // Only what was typed counts: a page behind a lock closed on this device refuses to open.
       await writeParagraph(device, page.id, token);
+      run.typed.push({ page: page.id, token });
       return `type ${token} into ${page.id}`;
     },
   ],
   [8, async ({ device }) => (await device.refresh(), 'poll')],
+  [
+    2,
+    async ({ device, pick }) => {
+      const section = pick(device.tree.tree().sections.filter((row) => row.parentId === null && !row.lock));
+      if (!section) return null;
+      await device.handle('POST', `/api/sections/${section.id}/lock`, { password: PASSWORD });
+      await device.handle('POST', `/api/sections/${section.id}/lock`, { confirm: true });
+      return `lock ${section.id}`;
+    },
+  ],
+  [
+    2,
+    async ({ device, pick }) => {
+      const section = pick(device.tree.tree().sections.filter((row) => row.lock === 'closed'));
+      if (!section) return null;
+      await device.handle('POST', `/api/sections/${section.id}/unlock`, { password: PASSWORD });
+      return `unlock ${section.id}`;
+    },
+  ],
+  [1, async ({ device }) => `close all → ${JSON.stringify(await device.handle('POST', '/api/locks/close'))}`],
+  [
+    1,
+    async ({ device, pick }) => {
+      const section = pick(device.tree.tree().sections.filter((row) => row.lock !== undefined));
+      if (!section) return null;
+      await device.handle('DELETE', `/api/sections/${section.id}/lock`, { password: PASSWORD });
+      return `remove lock ${section.id}`;
+    },
+  ],
 ];
+
+/** The one password of every lock the runs set. */
+const PASSWORD = 'ortak şifre';
 
 async function play(seed: number, deviceCount: number, steps: number): Promise<Run> {
   vi.setSystemTime(START);
@@ -200,6 +234,18 @@ async function play(seed: number, deviceCount: number, steps: number): Promise<R
     }
   }
   for (let round = 0; round < 2; round++) for (const device of devices) await device.refresh();
+  // Every lock opened everywhere (sections in the trash too), so that every device reads everything.
+  for (const device of devices) {
+    for (const section of device.tree.records().sections) {
+      if (section.parentId === null && device.tree.sectionClosed(section.id)) await device.handle('POST', `/api/sections/${section.id}/unlock`, { password: PASSWORD });
+    }
+  }
+  for (let round = 0; round < 2; round++) {
+    for (const device of devices) {
+      await device.refresh();
+      await device.settler.run(true);
+    }
+  }
   return run;
 }
 
@@ -216,6 +262,14 @@ async function check(run: Run): Promise<void> {
     if (purged.has(page)) continue;
     for (const device of run.devices) expect(`${page}: ${await textOf(device, page)}`).toContain(token);
   }
+  // Every file holds its page's content in the form its lock asks for, and so do the titles.
+  for (const page of first.tree.records().pages) {
+    const lock = first.tree.pageLock(page.id);
+    for (const path of [...run.folder.files.paths(`sayfalar/${page.id}`), ...run.folder.files.paths(`gecmis/${page.id}`)]) {
+      expect(`${path}: ${String(frameLock(run.folder.files.files.get(path)!.bytes))}`).toBe(`${path}: ${String(lock)}`);
+    }
+  }
+  for (const device of run.devices) expect(device.tree.misplacedTexts()).toEqual([]);
   for (const page of purged) {
     expect(run.folder.files.paths(`sayfalar/${page}`)).toEqual([]);
     expect(run.folder.files.paths(`gecmis/${page}`)).toEqual([]);
@@ -244,7 +298,10 @@ afterEach(() => {
 });
 
 /** Seeds that once failed; they stay as regression cases. */
-const REGRESSIONS: [number, number][] = [];
+const REGRESSIONS: [number, number][] = [
+  // A settle pass converting another device's page file while that device wrote it again.
+  [16838, 2],
+];
 const SEEDS = Array.from({ length: 12 }, (_, i) => 1000 + i * 7919);
 
 describe('devices sharing one folder converge', () => {

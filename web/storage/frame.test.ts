@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { fnv1a32 } from './fnv1a32';
-import { decodeFrame, encodeFrame, frameLock, NOT_A_FRAME } from './frame';
+import { decodeFrame, encodeFrame, frameLock, NOT_A_FRAME, type FrameHeader } from './frame';
 
 interface Vectors {
   valid: { note: string; header: string; payload: string; frame: string; checksum: number }[];
@@ -29,7 +29,7 @@ function rawFrame(header: string, payload = new Uint8Array()): Uint8Array {
 
 describe('frame vectors', () => {
   it.each(vectors.valid)('$note: encodes to and decodes from the stored bytes', ({ header, payload, frame, checksum }) => {
-    const meta = JSON.parse(header) as Record<string, unknown>;
+    const meta = JSON.parse(header) as FrameHeader;
     expect(toHex(encodeFrame(meta, hex(payload)))).toBe(frame);
     const decoded = decodeFrame(hex(frame));
     expect(decoded).not.toBeNull();
@@ -68,7 +68,7 @@ describe('decodeFrame', () => {
   });
 
   it('answers a view of the payload, not a copy', () => {
-    const frame = encodeFrame({ a: 1 }, Uint8Array.of(1, 2, 3));
+    const frame = encodeFrame({ zaman: 1 }, Uint8Array.of(1, 2, 3));
     const decoded = decodeFrame(frame)!;
     expect(decoded.data.buffer).toBe(frame.buffer);
   });
@@ -116,13 +116,20 @@ describe('decodeFrame', () => {
   });
 });
 
+describe('frame headers', () => {
+  it('keep keys they do not know and drop known keys of the wrong type', () => {
+    const decoded = decodeFrame(rawFrame('{"cihaz":"d1","zaman":"dün","title":5,"tur":"image/png","yeni":[1]}'));
+    expect(decoded?.meta).toEqual({ cihaz: 'd1', tur: 'image/png', yeni: [1] });
+  });
+});
+
 describe('frameLock', () => {
   it('names the lock of a sealed file, null for a plain one, NOT_A_FRAME for other bytes', () => {
     const lockId = '0f8fad5b-d9cb-469f-a165-70867728950e';
     expect(frameLock(encodeFrame({ kilit: lockId }, Uint8Array.of(1)))).toBe(lockId);
     expect(frameLock(encodeFrame({ cihaz: 'd1', zaman: 1 }, Uint8Array.of(1)))).toBeNull();
     expect(frameLock(encodeFrame({ kilit: '' }, Uint8Array.of(1)))).toBeNull();
-    expect(frameLock(encodeFrame({ kilit: 7 }, Uint8Array.of(1)))).toBeNull();
+    expect(frameLock(rawFrame('{"kilit":7}', Uint8Array.of(1)))).toBeNull();
     const png = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0);
     expect(frameLock(png)).toBe(NOT_A_FRAME);
   });

@@ -1,12 +1,47 @@
 import { fnv1a32 } from './fnv1a32';
 
-/** A frame's parsed header. */
-export type FrameMeta = Record<string, unknown>;
+/**
+ * A frame's header: the keys each kind of file carries, written in this order. A decoded header
+ * keeps keys it does not know, and drops a known key whose value has the wrong type.
+ */
+export interface FrameHeader {
+  /** Tree and page files: the device that wrote the file (readers do not use it). */
+  cihaz?: string;
+  /** Tree and page files: when it was written, in milliseconds (readers do not use it). */
+  zaman?: number;
+  /** History snapshots: the page's title then. */
+  title?: string;
+  /** History snapshots: the beginning of the page's text then. */
+  excerpt?: string;
+  /** History snapshots: ISO time of the snapshot. */
+  createdAt?: string;
+  /** Inner frame of a sealed image: the image's type. */
+  tur?: string;
+  /** Outer frame of a sealed file: the lock it is sealed with. */
+  kilit?: string;
+}
 
-/** A decoded frame: the header object and a view of the payload (not a copy). */
+const HEADER_TYPES: Record<keyof FrameHeader, 'string' | 'number'> = {
+  cihaz: 'string',
+  zaman: 'number',
+  title: 'string',
+  excerpt: 'string',
+  createdAt: 'string',
+  tur: 'string',
+  kilit: 'string',
+};
+
+/** A decoded frame: the header and a view of the payload (not a copy). */
 export interface DecodedFrame {
-  meta: FrameMeta;
+  meta: FrameHeader;
   data: Uint8Array;
+}
+
+function typedHeader(parsed: Record<string, unknown>): FrameHeader {
+  for (const [key, type] of Object.entries(HEADER_TYPES)) {
+    if (key in parsed && typeof parsed[key] !== type) delete parsed[key];
+  }
+  return parsed as FrameHeader;
 }
 
 /** What {@link frameLock} answers for bytes that are not a frame at all. */
@@ -22,7 +57,7 @@ const strictDecoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true })
  * UTF-8 JSON, payload length P, the payload, and the FNV-1a of everything before the checksum,
  * all integers 32-bit little-endian; 16 + H + P bytes in all. Header keys keep `meta`'s order.
  */
-export function encodeFrame(meta: FrameMeta, payload: Uint8Array): Uint8Array {
+export function encodeFrame(meta: FrameHeader, payload: Uint8Array): Uint8Array {
   const header = encoder.encode(JSON.stringify(meta));
   const h = header.length;
   const p = payload.length;
@@ -59,7 +94,7 @@ export function decodeFrame(bytes: Uint8Array): DecodedFrame | null {
     return null;
   }
   if (meta === null || typeof meta !== 'object' || Array.isArray(meta)) return null;
-  return { meta: meta as FrameMeta, data: bytes.subarray(12 + h, 12 + h + p) };
+  return { meta: typedHeader(meta as Record<string, unknown>), data: bytes.subarray(12 + h, 12 + h + p) };
 }
 
 /**
@@ -69,6 +104,5 @@ export function decodeFrame(bytes: Uint8Array): DecodedFrame | null {
 export function frameLock(bytes: Uint8Array): string | null | typeof NOT_A_FRAME {
   const frame = decodeFrame(bytes);
   if (!frame) return NOT_A_FRAME;
-  const lock = frame.meta.kilit;
-  return typeof lock === 'string' && lock !== '' ? lock : null;
+  return frame.meta.kilit ? frame.meta.kilit : null;
 }

@@ -1,3 +1,4 @@
+import type { ApiRoutes, Ok, RouteName } from './apiRoutes';
 import type { LocalBackend } from './LocalBackend';
 
 /** What a matched route is handed. */
@@ -10,123 +11,73 @@ export interface RouteRequest {
   form?: FormData;
 }
 
-/** One row of the request table. */
-export interface Route {
-  method: 'GET' | 'POST' | 'PATCH' | 'DELETE';
-  /**
-   * The path's parts after `api`: literals, `:name` for any part, `:name:uuid` for a part that
-   * must be a UUID.
-   */
-  parts: string[];
-  /** Exact rows match only paths of exactly these parts; the others ignore further parts. */
-  exact: boolean;
-  /** Further condition on the query. */
-  when?: (query: URLSearchParams) => boolean;
-  run: (backend: LocalBackend, request: RouteRequest) => Promise<unknown> | unknown;
-}
+/** How a route answers: what the route table says it answers. */
+export type RouteRun<K extends RouteName> = (backend: LocalBackend, request: RouteRequest) => Promise<ApiRoutes[K]['answer']> | ApiRoutes[K]['answer'];
 
-const ok = { ok: true } as const;
+const ok: Ok = { ok: true };
 
 /**
- * The local notes service's whole request vocabulary, tried in order; the first row that
- * matches answers. Section locks are not offered yet, so their requests are unknown ones.
+ * How the local notes service answers each route of the table, in the table's order: the router
+ * tries them in this order and the first whose method, parts and query condition match answers.
+ * The mapped type makes a route of the table without a row here, or a row answering another
+ * shape than the table's, a type error.
  */
-export const LOCAL_ROUTES: readonly Route[] = [
-  {
-    method: 'GET',
-    parts: ['auth', 'me'],
-    exact: false,
-    run: (backend) => ({
-      user: { id: `yerel-${backend.device()}`, email: '', displayName: 'Bu cihaz' },
-      features: { signup: false, google: false, password: false, local: true, locks: false },
-    }),
+export const LOCAL_ROUTES: { [K in RouteName]: RouteRun<K> } = {
+  'GET /api/auth/me': (backend) => ({
+    user: { id: `yerel-${backend.device()}`, email: '', displayName: 'Bu cihaz' },
+    features: { signup: false, google: false, password: false, local: true, locks: backend.keyring.canLock },
+  }),
+  'POST /api/auth/logout': () => ok,
+  'GET /api/local': (backend) => backend.localInfo(),
+  'GET /api/tree': async (backend) => {
+    await backend.keyring.warm(backend.tree.sealedTexts());
+    return backend.tree.tree();
   },
-  { method: 'POST', parts: ['auth', 'logout'], exact: false, run: () => ok },
-  { method: 'GET', parts: ['local'], exact: false, run: (backend) => backend.localInfo() },
-  {
-    method: 'GET',
-    parts: ['tree'],
-    exact: false,
-    run: async (backend) => {
-      await backend.keyring.warm(backend.tree.sealedTexts());
-      return backend.tree.tree();
-    },
+  'POST /api/locks/close': (backend) => backend.locks.closeAll(),
+  'POST /api/notebooks': (backend, { body }) => backend.tree.createNotebook(body),
+  'PATCH /api/notebooks/:id': (backend, { params, body }) => backend.tree.patchNotebook(params.id, body),
+  'DELETE /api/notebooks/:id': async (backend, { params }) => {
+    await backend.tree.deleteNotebook(params.id);
+    return ok;
   },
-  { method: 'POST', parts: ['notebooks'], exact: true, run: (backend, { body }) => backend.tree.createNotebook(body) },
-  { method: 'PATCH', parts: ['notebooks', ':id'], exact: true, run: (backend, { params, body }) => backend.tree.patchNotebook(params.id, body) },
-  {
-    method: 'DELETE',
-    parts: ['notebooks', ':id'],
-    exact: true,
-    run: async (backend, { params }) => {
-      await backend.tree.deleteNotebook(params.id);
-      return ok;
-    },
+  'POST /api/sections': (backend, { body }) => backend.reshaping(() => backend.tree.createSection(body)),
+  'POST /api/sections/:id/lock': (backend, { params, body }) => backend.locks.set(params.id, body),
+  'POST /api/sections/:id/unlock': (backend, { params, body }) => backend.locks.unlock(params.id, body),
+  'POST /api/sections/:id/close': (backend, { params }) => backend.locks.closeSection(params.id),
+  'POST /api/sections/:id/password': (backend, { params, body }) => backend.locks.changePassword(params.id, body),
+  'PATCH /api/sections/:id': (backend, { params, body }) => backend.reshaping(() => backend.tree.patchSection(params.id, body)),
+  'DELETE /api/sections/:id/lock': (backend, { params, body }) => backend.locks.remove(params.id, body),
+  'DELETE /api/sections/:id': async (backend, { params }) => {
+    await backend.tree.deleteSection(params.id);
+    return ok;
   },
-  { method: 'POST', parts: ['sections'], exact: true, run: (backend, { body }) => backend.tree.createSection(body) },
-  { method: 'PATCH', parts: ['sections', ':id'], exact: true, run: (backend, { params, body }) => backend.tree.patchSection(params.id, body) },
-  {
-    method: 'DELETE',
-    parts: ['sections', ':id'],
-    exact: true,
-    run: async (backend, { params }) => {
-      await backend.tree.deleteSection(params.id);
-      return ok;
-    },
+  'GET /api/pages/:id/versions': (backend, { params }) => backend.versions(params.id),
+  'POST /api/pages': (backend, { body }) => backend.tree.createPage(body),
+  'POST /api/pages/:id/restore': async (backend, { params }) => {
+    await backend.tree.restorePage(params.id);
+    return ok;
   },
-  { method: 'GET', parts: ['pages', ':id:uuid', 'versions'], exact: true, run: (backend, { params }) => backend.versions(params.id) },
-  { method: 'POST', parts: ['pages'], exact: true, run: (backend, { body }) => backend.tree.createPage(body) },
-  {
-    method: 'POST',
-    parts: ['pages', ':id', 'restore'],
-    exact: true,
-    run: async (backend, { params }) => {
-      await backend.tree.restorePage(params.id);
-      return ok;
-    },
+  'POST /api/pages/:id/versions/:version/restore': (backend, { params }) => backend.restoreVersion(params.id, params.version),
+  'PATCH /api/pages/:id': (backend, { params, body }) => backend.reshaping(() => backend.tree.patchPage(params.id, body)),
+  'DELETE /api/pages/:id?permanent=1': async (backend, { params }) => {
+    await backend.tree.purgePage(params.id);
+    await backend.dropFiles([params.id]);
+    return ok;
   },
-  {
-    method: 'POST',
-    parts: ['pages', ':id:uuid', 'versions', ':version', 'restore'],
-    exact: true,
-    run: (backend, { params }) => backend.restoreVersion(params.id, params.version),
+  'DELETE /api/pages/:id': async (backend, { params }) => {
+    const deleted = await backend.tree.deletePage(params.id);
+    for (const id of deleted) await backend.pages.get(id)?.flush();
+    return { ok: true, deleted };
   },
-  { method: 'PATCH', parts: ['pages', ':id'], exact: true, run: (backend, { params, body }) => backend.tree.patchPage(params.id, body) },
-  {
-    method: 'DELETE',
-    parts: ['pages', ':id'],
-    exact: true,
-    when: (query) => query.get('permanent') === '1',
-    run: async (backend, { params }) => {
-      await backend.tree.purgePage(params.id);
-      await backend.dropFiles([params.id]);
-      return ok;
-    },
+  'GET /api/trash': (backend) => backend.trash(),
+  'DELETE /api/trash': async (backend) => {
+    const purged = await backend.tree.emptyTrash();
+    await backend.dropFiles(purged);
+    return { ok: true, deleted: purged.length };
   },
-  {
-    method: 'DELETE',
-    parts: ['pages', ':id'],
-    exact: true,
-    run: async (backend, { params }) => {
-      const deleted = await backend.tree.deletePage(params.id);
-      for (const id of deleted) await backend.pages.get(id)?.flush();
-      return { ok: true, deleted };
-    },
-  },
-  { method: 'GET', parts: ['trash'], exact: false, run: (backend) => backend.trash() },
-  {
-    method: 'DELETE',
-    parts: ['trash'],
-    exact: false,
-    run: async (backend) => {
-      const purged = await backend.tree.emptyTrash();
-      await backend.dropFiles(purged);
-      return { ok: true, deleted: purged.length };
-    },
-  },
-  { method: 'GET', parts: ['search'], exact: false, run: (backend, { query }) => backend.search(query.get('q') ?? '') },
-  { method: 'GET', parts: ['board'], exact: false, run: (backend) => backend.board() },
-  { method: 'GET', parts: ['export'], exact: false, run: (backend) => backend.exportAll() },
-  { method: 'POST', parts: ['import'], exact: false, run: (backend, { body }) => backend.importBatch(body) },
-  { method: 'POST', parts: ['files'], exact: true, run: (backend, { query, form }) => backend.upload(form, query.get('pageId')) },
-];
+  'GET /api/search': (backend, { query }) => backend.search(query.get('q') ?? ''),
+  'GET /api/board': (backend) => backend.board(),
+  'GET /api/export': (backend) => backend.exportAll(),
+  'POST /api/import': (backend, { body }) => backend.importBatch(body),
+  'POST /api/files': (backend, { query, form }) => backend.upload(form, query.get('pageId')),
+};

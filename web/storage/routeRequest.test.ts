@@ -26,7 +26,7 @@ const ask = (method: string, path: string, body?: unknown, form?: FormData) => b
 
 describe('every row of the table answers', () => {
   it('who is signed in, local facts and the tree', async () => {
-    const me = { user: { id: 'yerel-d1', email: '', displayName: 'Bu cihaz' }, features: { signup: false, google: false, password: false, local: true, locks: false } };
+    const me = { user: { id: 'yerel-d1', email: '', displayName: 'Bu cihaz' }, features: { signup: false, google: false, password: false, local: true, locks: true } };
     expect(await ask('GET', '/api/auth/me')).toEqual(me);
     // These rows look only at the parts they name.
     expect(await ask('GET', '/api/auth/me/ve/sonrasi?x=1')).toEqual(me);
@@ -106,12 +106,9 @@ describe('everything else is not found', () => {
     ['GET', ''],
     ['GET', '/api'],
     ['GET', '/api/unknown'],
-    ['POST', `/api/sections/${UNKNOWN}/lock`],
-    ['POST', `/api/sections/${UNKNOWN}/unlock`],
-    ['POST', `/api/sections/${UNKNOWN}/close`],
-    ['POST', `/api/sections/${UNKNOWN}/password`],
-    ['DELETE', `/api/sections/${UNKNOWN}/lock`],
-    ['POST', '/api/locks/close'],
+    ['POST', `/api/sections/${UNKNOWN}/lock/x`],
+    ['GET', '/api/locks/close'],
+    ['POST', '/api/locks/close/x'],
   ])('%s %s', async (method, path) => {
     expect(await rejection(backend.handle(method, path, {}))).toEqual(notFound);
   });

@@ -24,7 +24,7 @@ export function boardNotes(page: BoardPage): BoardPage['stickies'] {
 
 /** Every Post-it of every page, grouped by page; choosing one opens its page. */
 export function BoardDialog({ store }: FeatureDialogProps) {
-  const [loaded] = useLoaded(() => api.get<{ pages: BoardPage[] }>('/api/board'));
+  const [loaded] = useLoaded(() => api.get('/api/board'));
   const close = () => store.closeDialog();
   const sections = store.getState().sections;
 

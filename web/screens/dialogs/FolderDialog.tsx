@@ -6,6 +6,7 @@ import { DialogFrame } from '../dialog/DialogFrame';
 import { failureText } from './failureText';
 import { shellFolderCommands, type FolderCommands } from './folderCommands';
 import type { FeatureDialogProps } from './registry';
+import { ResultLine, type Result } from './ResultLine';
 import { reopenDialog } from './reopenDialog';
 import { useLoaded } from './useLoaded';
 import './dialogs.css';
@@ -60,8 +61,8 @@ async function confirmSwitch(store: AppStore, commands: FolderCommands, choice: 
  */
 export function FolderDialog({ store }: FeatureDialogProps) {
   const commands = useMemo(() => shellFolderCommands(store), [store]);
-  const [loaded] = useLoaded(() => api.get<LocalInfo>('/api/local'));
-  const [line, setLine] = useState<{ text: string; alert: boolean } | null>(null);
+  const [loaded] = useLoaded(() => api.get('/api/local'));
+  const [line, setLine] = useState<Result>(null);
   const [busy, setBusy] = useState(false);
   const info = loaded.state === 'done' ? loaded.value : null;
 
@@ -126,16 +127,7 @@ export function FolderDialog({ store }: FeatureDialogProps) {
           {loaded.text}
         </p>
       )}
-      {line &&
-        (line.alert ? (
-          <p className="dialog-alert" role="alert">
-            {line.text}
-          </p>
-        ) : (
-          <p className="dialog-status" role="status">
-            {line.text}
-          </p>
-        ))}
+      <ResultLine result={line} />
     </DialogFrame>
   );
 }

@@ -43,7 +43,7 @@ export function HistoryDialog({ store, dialog }: FeatureDialogProps) {
   const pageId = String(dialog.pageId ?? '');
   const title = useAppSelector(store, (s) => s.pages.find((p) => p.id === pageId)?.title ?? '');
   const [loaded] = useLoaded(() =>
-    api.get<{ versions: PageVersion[] }>(`/api/pages/${encodeURIComponent(pageId)}/versions`).then((answer) => answer.versions),
+    api.get(`/api/pages/${encodeURIComponent(pageId)}/versions`).then((answer) => answer.versions),
   );
   const versions = loaded.state === 'done' ? loaded.value : null;
 

@@ -82,7 +82,7 @@ export function SearchDialog({ store }: FeatureDialogProps) {
     timer.current = setTimeout(async () => {
       let results: SearchResult[] = [];
       try {
-        const found = await api.get<{ results?: SearchResult[] }>(`/api/search?q=${encodeURIComponent(wanted)}`);
+        const found = await api.get(`/api/search?q=${encodeURIComponent(wanted)}`);
         results = found.results ?? [];
       } catch {
         // A failed search reads as finding nothing.

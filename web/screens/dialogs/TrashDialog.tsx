@@ -63,7 +63,7 @@ async function emptyTrash(store: AppStore, count: number): Promise<void> {
 
 /** The deleted pages, each to be restored or deleted for good, and the whole trash to be emptied. */
 export function TrashDialog({ store }: FeatureDialogProps) {
-  const [loaded, reload] = useLoaded(() => api.get<{ pages: TrashedPage[] }>('/api/trash').then((answer) => answer.pages));
+  const [loaded, reload] = useLoaded(() => api.get('/api/trash').then((answer) => answer.pages));
   const [restoring, setRestoring] = useState<ReadonlySet<string>>(new Set());
   const pages = loaded.state === 'done' ? loaded.value : null;
   const contentRef = useRef<HTMLDivElement>(null);

@@ -1,6 +1,10 @@
 import type { ComponentType } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import type { Dialog } from '../../state/types';
+import { LockChangeDialog } from '../locks/LockChangeDialog';
+import { LockRecoverDialog } from '../locks/LockRecoverDialog';
+import { LockRemoveDialog } from '../locks/LockRemoveDialog';
+import { LockSetDialog } from '../locks/LockSetDialog';
 import { AboutDialog } from './AboutDialog';
 import { BoardDialog } from './BoardDialog';
 import { FolderDialog } from './FolderDialog';
@@ -18,7 +22,7 @@ export interface FeatureDialogProps {
 
 /**
  * The feature dialogs by the `type` of the store's `dialog` value. The dialog host renders the
- * entry for the open dialog; `history` and `move` carry `pageId`, `moveSection` carries `sectionId`.
+ * entry for the open dialog; `history` and `move` carry `pageId`, `moveSection` and the lock dialogs carry `sectionId`.
  */
 export const dialogRegistry: Record<string, ComponentType<FeatureDialogProps>> = {
   search: SearchDialog,
@@ -29,4 +33,8 @@ export const dialogRegistry: Record<string, ComponentType<FeatureDialogProps>> =
   folder: FolderDialog,
   about: AboutDialog,
   board: BoardDialog,
+  lockSet: LockSetDialog,
+  lockChange: LockChangeDialog,
+  lockRemove: LockRemoveDialog,
+  lockRecover: LockRecoverDialog,
 };

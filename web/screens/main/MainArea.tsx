@@ -1,6 +1,7 @@
 import type { AppStore } from '../../state/AppStore';
 import { topSections } from '../../state/treeHelpers';
 import { useAppSelector } from '../../state/useAppState';
+import { LockPanel } from '../locks/LockPanel';
 import { PageView } from '../page/PageView';
 import { PageTabs } from './PageTabs';
 import './MainArea.css';
@@ -9,16 +10,15 @@ import './MainArea.css';
 export function MainArea({ store }: { store: AppStore }) {
   const page = useAppSelector(store, (s) => s.pages.find((p) => p.id === s.activePageId) ?? null);
   const userId = useAppSelector(store, (s) => s.user?.id ?? '');
-  const sectionLock = useAppSelector(store, (s) => s.sections.find((x) => x.id === s.sectionId)?.lock);
+  const section = useAppSelector(store, (s) => s.sections.find((x) => x.id === s.sectionId) ?? null);
   const hasSections = useAppSelector(store, (s) => topSections(s.sections, s.notebookId).length > 0);
   return (
     <main className="main-area">
       <PageTabs store={store} />
       {page ? (
         <PageView key={page.id} store={store} page={page} userId={userId} />
-      ) : sectionLock === 'closed' ? (
-        // The lock panel of a closed section is drawn here once section locks are offered.
-        <div className="main-empty" />
+      ) : section?.lock === 'closed' ? (
+        <LockPanel key={section.id} store={store} section={section} />
       ) : hasSections ? (
         <div className="main-empty">
           <h2>Bu bölümde henüz konu yok</h2>

@@ -78,6 +78,32 @@ describe('section menu', () => {
     store.set({ features: { ...store.getState().features, locks: true } });
     expect(commands(sectionMenu(store, store.getState().sections[0])).map((c) => c.label)).toContain('Şifre koy…');
   });
+
+  it.each([
+    [undefined, ['Şifre koy…'], 'Şifre koy…', 'lockSet'],
+    ['closed', ['Kilidi aç', 'Şifremi unuttum…', 'Şifreyi kaldır…'], 'Şifremi unuttum…', 'lockRecover'],
+    ['closed', ['Kilidi aç', 'Şifremi unuttum…', 'Şifreyi kaldır…'], 'Şifreyi kaldır…', 'lockRemove'],
+    ['open', ['Şimdi kilitle', 'Şifreyi değiştir…', 'Şifreyi kaldır…'], 'Şifreyi değiştir…', 'lockChange'],
+  ] as const)('a section whose lock is %s offers %j, and %s opens its dialog', (lock, labels, choice, dialogType) => {
+    const { store } = storeWith({ ...tree, sections: [section('s1', 'n', 1, null, lock ? { lock } : {}), section('s2', 'n', 2)] });
+    store.set({ features: { locks: true } });
+    const menu = sectionMenu(store, store.getState().sections[0]);
+    const names = commands(menu).map((c) => c.label);
+    expect(names.slice(names.indexOf('Aşağı al') + 1, names.indexOf('Bölümü sil'))).toEqual(labels);
+    expect(entry(menu, 'Yeni konu').disabled).toBe(lock === 'closed');
+    entry(menu, choice).run();
+    expect(store.getState().dialog).toEqual({ type: dialogType, sectionId: 's1' });
+  });
+
+  it('"Kilidi aç" shows the closed section and "Şimdi kilitle" closes it', async () => {
+    const { store, api } = storeWith({ ...tree, sections: [section('s1', 'n', 1, null, { lock: 'closed' }), section('s2', 'n', 2, null, { lock: 'open' })] });
+    store.set({ features: { locks: true }, sectionId: 's2' });
+    entry(sectionMenu(store, store.getState().sections[0]), 'Kilidi aç').run();
+    expect(store.getState().sectionId).toBe('s1');
+    entry(sectionMenu(store, store.getState().sections[1]), 'Şimdi kilitle').run();
+    await settle();
+    expect(api.calls.filter((c) => c.method === 'POST')).toEqual([{ method: 'POST', path: '/api/sections/s2/close', body: undefined }]);
+  });
 });
 
 describe('page menu', () => {

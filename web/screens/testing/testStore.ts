@@ -11,11 +11,14 @@ export interface Call {
 /** A data interface that records every call and answers `{}` (or what `answer` gives). */
 export function recordingApi(answer: (call: Call) => unknown = () => ({})): Api & { calls: Call[] } {
   const calls: Call[] = [];
-  const call = (method: string) => async (path: string, body?: unknown) => {
-    const made = { method, path, body };
-    calls.push(made);
-    return answer(made);
-  };
+  // Answers whatever the test hands back, whatever type the route table gives the request.
+  const call =
+    (method: string) =>
+    async <T>(path: string, body?: unknown): Promise<T> => {
+      const made = { method, path, body };
+      calls.push(made);
+      return answer(made) as T;
+    };
   return { calls, get: call('GET'), post: call('POST'), patch: call('PATCH'), del: call('DELETE') };
 }
 

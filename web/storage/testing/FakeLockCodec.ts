@@ -1,6 +1,6 @@
 import { LOCKED, type DecodedFile, type FileCodec } from '../FileCodec';
 import { SEALED_MARK } from '../folderLayout';
-import { decodeFrame, encodeFrame, type FrameMeta } from '../frame';
+import { decodeFrame, encodeFrame, type FrameHeader } from '../frame';
 
 /**
  * A stand-in for the sealing codec in tests: a "sealed" file has the real sealed-file shape
@@ -14,7 +14,7 @@ export class FakeLockCodec implements FileCodec {
     public sealWith: string | null = null,
   ) {}
 
-  async encode(meta: FrameMeta, payload: Uint8Array): Promise<Uint8Array> {
+  async encode(meta: FrameHeader, payload: Uint8Array): Promise<Uint8Array> {
     return this.sealWith === null ? encodeFrame(meta, payload) : sealFrame(this.sealWith, encodeFrame(meta, payload));
   }
 

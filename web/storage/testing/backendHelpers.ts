@@ -1,12 +1,16 @@
 import * as Y from 'yjs';
 import type { FolderStorage } from '../FolderStorage';
+import { Keyring } from '../Keyring';
 import { LocalBackend, type LocalBackendOptions } from '../LocalBackend';
 import type { LivePage } from '../LivePage';
 import type { PageView } from '../TreeCore';
 
-/** A started service without polling (tests poll by hand). */
+/** Few PBKDF2 iterations: tests set and open many locks. */
+export const TEST_LOCK_ITERATIONS = 1000;
+
+/** A started service with sealing on Web Crypto and without polling (tests poll by hand). */
 export async function startBackend(storage: FolderStorage, options: LocalBackendOptions = {}): Promise<LocalBackend> {
-  const backend = new LocalBackend(storage, { pollMs: 0, ...options });
+  const backend = new LocalBackend(storage, { pollMs: 0, lockIterations: TEST_LOCK_ITERATIONS, ...options }, (records) => new Keyring(records));
   await backend.ready;
   return backend;
 }
