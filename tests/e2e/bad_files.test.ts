@@ -4,10 +4,10 @@
 // device cannot open), no partial content appears, and nothing outside the folder is read,
 // written or deleted.
 import { spawnSync } from 'node:child_process';
-import { closeSync, constants, lstatSync, mkdirSync, openSync, readdirSync, readFileSync, readlinkSync, renameSync, symlinkSync, writeFileSync } from 'node:fs';
+import { closeSync, constants, existsSync, lstatSync, mkdirSync, openSync, readdirSync, readFileSync, readlinkSync, renameSync, symlinkSync, writeFileSync } from 'node:fs';
 import { createHash, randomUUID } from 'node:crypto';
 import { join } from 'node:path';
-import { By, Key, type WebDriver } from 'selenium-webdriver';
+import { By, type WebDriver } from 'selenium-webdriver';
 import { afterEach, expect, it } from 'vitest';
 import * as Y from 'yjs';
 import { SEALED_MARK } from '../../web/storage/folderLayout';
@@ -226,11 +226,28 @@ it.each(rows)('$name', async (row) => {
     expect(target.notice).toBe(row.target === 'readOnly' ? LOCKED_TEXT : null);
     expect(target.editable).toBe(row.target === 'editable');
   }
+  if (row.target !== 'unreached') {
+    // The caret goes to the end of the page's first paragraph.
+    await driver.executeScript(
+      `const editor = document.querySelector('.editor-host .tiptap');
+       editor.focus();
+       const range = document.createRange();
+       range.selectNodeContents(editor.querySelector('p'));
+       range.collapse(false);
+       getSelection().removeAllRanges();
+       getSelection().addRange(range);`,
+    );
+    await driver.switchTo().activeElement().sendKeys(' eklendi');
+  }
+  if (row.target === 'readOnly') {
+    await new Promise((r) => setTimeout(r, 1500));
+    expect((await openPage(driver, TARGET)).text).not.toContain('eklendi');
+  }
   if (row.target === 'editable') {
-    const editor = await driver.findElement(By.css('.editor-host .tiptap'));
-    await editor.click();
-    await editor.sendKeys(Key.chord(Key.CONTROL, Key.END), ' eklendi');
-    await waitFor(async () => /Kaydedildi \d\d:\d\d/.test(String(await driver.executeScript('return document.querySelector(".statusbar").innerText'))), 'the save');
+    const status = () => driver.executeScript('return document.querySelector(".statusbar").innerText + " | " + document.querySelector(".editor-host .tiptap").innerText') as Promise<string>;
+    await waitFor(async () => /Kaydedildi \d\d:\d\d/.test(await status()), 'the save').catch(async (error) => {
+      throw new Error(`${String(error)}: ${await status()}`);
+    });
   }
   await app.stop();
   app = undefined;
@@ -241,5 +258,7 @@ it.each(rows)('$name', async (row) => {
     const stored = ownPageText(notes, ids[TARGET]);
     expect(stored).toContain(`${TARGET_TEXT} eklendi`);
     expect(stored).not.toContain(LEAKED_TEXT);
+  } else {
+    expect(existsSync(join(notes, 'sayfalar', ids[TARGET], `${DEVICE}.yjs`))).toBe(false);
   }
 });
