@@ -342,7 +342,10 @@ describe('bad files in the notes folder', () => {
     storage.put(`sayfalar/${welcome.id}/d2.yjs`, sealFrame(LOCK, encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(new Y.Doc()))));
     await backend.refresh();
     expect(page.blockedReason).not.toBeNull();
+    backend.tree.doc.transact(() => backend.tree.maps.seeds.clear());
+    const treeBefore = storage.files.get('agac/d1.yjs')!.bytes;
     expect(await rejection(backend.flushAll())).toEqual([409, 'kaydedilmedi', 'Kaydedilemeyen değişiklikler var (1 sayfa).']);
+    expect(storage.files.get('agac/d1.yjs')!.bytes).not.toEqual(treeBefore);
     storage.files.delete(`sayfalar/${welcome.id}/d2.yjs`);
     await backend.refresh();
     await backend.flushAll();
