@@ -4,7 +4,7 @@
 // device cannot open), no partial content appears, and nothing outside the folder is read,
 // written or deleted.
 import { spawnSync } from 'node:child_process';
-import { closeSync, constants, existsSync, lstatSync, mkdirSync, openSync, readdirSync, readFileSync, readlinkSync, renameSync, symlinkSync, writeFileSync } from 'node:fs';
+import { closeSync, constants, existsSync, lstatSync, mkdirSync, openSync, readdirSync, readFileSync, readlinkSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { createHash, randomUUID } from 'node:crypto';
 import { join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
@@ -189,6 +189,20 @@ async function openPage(driver: WebDriver, title: string) {
   return (await read())!;
 }
 
+/** Types `text` at the end of the open page's first paragraph. */
+async function typeIntoPage(driver: WebDriver, text: string): Promise<void> {
+  await driver.executeScript(
+    `const editor = document.querySelector('.editor-host .tiptap');
+     editor.focus();
+     const range = document.createRange();
+     range.selectNodeContents(editor.querySelector('p'));
+     range.collapse(false);
+     getSelection().removeAllRanges();
+     getSelection().addRange(range);`,
+  );
+  await driver.switchTo().activeElement().sendKeys(text);
+}
+
 function ownPageText(notes: string, pageId: string): string {
   const frame = decodeFrame(readFileSync(join(notes, 'sayfalar', pageId, `${DEVICE}.yjs`)))!;
   const doc = new Y.Doc();
@@ -226,24 +240,20 @@ it.each(rows)('$name', async (row) => {
     expect(target.notice).toBe(row.target === 'readOnly' ? LOCKED_TEXT : null);
     expect(target.editable).toBe(row.target === 'editable');
   }
-  if (row.target !== 'unreached') {
-    // The caret goes to the end of the page's first paragraph.
-    await driver.executeScript(
-      `const editor = document.querySelector('.editor-host .tiptap');
-       editor.focus();
-       const range = document.createRange();
-       range.selectNodeContents(editor.querySelector('p'));
-       range.collapse(false);
-       getSelection().removeAllRanges();
-       getSelection().addRange(range);`,
-    );
-    await driver.switchTo().activeElement().sendKeys(' eklendi');
-  }
   if (row.target === 'readOnly') {
+    await typeIntoPage(driver, ' yazılmaz');
     await new Promise((r) => setTimeout(r, 1500));
-    expect((await openPage(driver, TARGET)).text).not.toContain('eklendi');
+    expect((await openPage(driver, TARGET)).text).not.toContain('yazılmaz');
+    // The block lifts when the sealed file goes away: from the next poll on the page takes edits.
+    rmSync(join(folder.targetDir, 'muhurlu.yjs'));
+    delete notesBefore[`sayfalar/${ids[TARGET]}/muhurlu.yjs`];
+    await waitFor(async () => {
+      const page = await openPage(driver, TARGET);
+      return page.notice === null && page.editable;
+    }, 'the page to take edits', 15_000);
   }
-  if (row.target === 'editable') {
+  if (row.target !== 'unreached') {
+    await typeIntoPage(driver, ' eklendi');
     const status = () => driver.executeScript('return document.querySelector(".statusbar").innerText + " | " + document.querySelector(".editor-host .tiptap").innerText') as Promise<string>;
     await waitFor(async () => /Kaydedildi \d\d:\d\d/.test(await status()), 'the save').catch(async (error) => {
       throw new Error(`${String(error)}: ${await status()}`);
@@ -254,10 +264,11 @@ it.each(rows)('$name', async (row) => {
 
   expect(contents(outside)).toEqual(outsideBefore);
   expect(withoutOwnFiles(contents(notes))).toEqual(notesBefore);
-  if (row.target === 'editable') {
+  if (row.target !== 'unreached') {
     const stored = ownPageText(notes, ids[TARGET]);
     expect(stored).toContain(`${TARGET_TEXT} eklendi`);
     expect(stored).not.toContain(LEAKED_TEXT);
+    expect(stored).not.toContain('yazılmaz');
   } else {
     expect(existsSync(join(notes, 'sayfalar', ids[TARGET], `${DEVICE}.yjs`))).toBe(false);
   }
