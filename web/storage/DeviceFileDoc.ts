@@ -37,7 +37,7 @@ export class DeviceFileDoc {
   onBlocked: ((blocked: boolean) => void) | null = null;
   /** Path → signature of the version merged (or written) last. */
   readonly seen = new Map<string, string>();
-  /** Path → signature of a version that could not be decoded or applied. */
+  /** Path → signature of a version that could not be read, decoded or applied. */
   readonly unreadable = new Map<string, string>();
   /** Paths sealed with a lock whose key is not held. */
   readonly sealed = new Set<string>();
