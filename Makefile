@@ -7,7 +7,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps web build run test test-shell test-web test-e2e bench package clean
+.PHONY: all deps web build run test test-shell typecheck test-web test-e2e bench package clean
 
 all: build
 
@@ -27,10 +27,14 @@ run: build
 	else echo "no display found: starting under Xvfb"; xvfb-run -a ./$(BUILD)/velinto; fi
 
 test: build
-	$(MAKE) --no-print-directory test-shell test-web test-e2e
+	$(MAKE) --no-print-directory test-shell typecheck test-web test-e2e
 
 test-shell:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# A type error fails the tests like a failing test does.
+typecheck:
+	npx tsc --noEmit -p .
 
 test-web:
 	npx vitest run

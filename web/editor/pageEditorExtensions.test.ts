@@ -3,7 +3,7 @@ import { getSchema } from '@tiptap/core';
 import { describe, expect, test } from 'vitest';
 import * as Y from 'yjs';
 import { pageEditorExtensions, PLACEHOLDER_TEXT } from './pageEditorExtensions';
-import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
+import { docOf, pageDocOf, pageEditors, paragraph } from './testing/pageEditorHarness';
 
 const pages = pageEditors();
 
@@ -23,6 +23,7 @@ describe('stored schema', () => {
       'placeholder',
       'pageSearch',
       'collaboration',
+      'readOnlyGuard',
     ]);
   });
 
@@ -131,6 +132,27 @@ describe('page editor', () => {
     const labels = [...editor.view.dom.querySelectorAll('input[type="checkbox"]')].map((box) => box.getAttribute('aria-label'));
     expect(labels).toEqual(['Yapıldı olarak işaretle: süt al', 'Yapıldı olarak işaretle: yarım litre', 'Yapıldı olarak işaretle: boş madde']);
     expect(editor.getHTML()).toContain('<li data-checked="true" data-type="taskItem">');
+  });
+
+  test('a read-only editor takes no change from commands, but still shows what the page document receives', async () => {
+    const doc = pageDocOf(docOf(paragraph('okunan')));
+    const editor = await pages.open(doc);
+    editor.setEditable(false);
+    editor.commands.setTextSelection({ from: 1, to: 4 });
+    editor.chain().toggleBold().run();
+    editor.commands.insertContentAt(1, 'yazılmaz ');
+    editor.commands.insertTable({ rows: 2, cols: 2 });
+    expect(editor.getJSON()).toEqual(docOf(paragraph('okunan')));
+    expect(doc.getXmlFragment('default').toString()).toBe('<paragraph>okunan</paragraph>');
+
+    const merged = new Y.XmlElement('paragraph');
+    merged.insert(0, [new Y.XmlText('başka cihazdan')]);
+    doc.getXmlFragment('default').insert(1, [merged]);
+    expect(editor.getJSON()).toEqual(docOf(paragraph('okunan'), paragraph('başka cihazdan')));
+
+    editor.setEditable(true);
+    editor.commands.insertContentAt(1, 'yazılır ');
+    expect(doc.getXmlFragment('default').toString()).toContain('yazılır okunan');
   });
 
   test('the page always ends with a paragraph', async () => {

@@ -10,6 +10,7 @@ import { PageHighlight } from './PageHighlight';
 import { PageImage } from './PageImage';
 import { PageSearch } from './pageSearch';
 import { PageTableKit } from './PageTableKit';
+import { ReadOnlyGuard } from './ReadOnlyGuard';
 import { taskCheckboxLabel } from './taskCheckboxLabel';
 import type { ImageUploads } from './uploadImages';
 
@@ -49,5 +50,6 @@ export function pageEditorExtensions(document: Y.Doc, hooks: PageEditorHooks): A
     Placeholder.configure({ placeholder: ({ editor }) => (editor.isEmpty ? PLACEHOLDER_TEXT : '') }),
     PageSearch,
     Collaboration.configure({ document, field: CONTENT_FIELD }),
+    ReadOnlyGuard,
   ];
 }

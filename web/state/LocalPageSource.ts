@@ -7,6 +7,8 @@ export interface OpenPage {
   readonly doc: Y.Doc;
   readonly state: 'loading' | 'saving' | 'saved' | 'error';
   readonly isLoaded: boolean;
+  /** Why the page takes no edits, or null. */
+  readonly blockedReason: string | null;
   readonly loaded: Promise<void>;
   subscribe(listener: (state: 'loading' | 'saving' | 'saved' | 'error') => void): () => void;
   release(): Promise<void> | void;
@@ -19,7 +21,8 @@ export interface PageOpener {
 
 /**
  * A page source over the local notes service: it holds the page open, reports `ready` once the
- * page loaded and the page's own save state, and releases the page when destroyed.
+ * page loaded, the page's own save state and why it is read-only, and releases the page when
+ * destroyed.
  */
 export class LocalPageSource extends DocPageSource {
   private readonly stopListening: () => void;
@@ -48,6 +51,10 @@ export class LocalPageSource extends DocPageSource {
 
   protected saveState(): SaveState {
     return this.page.state;
+  }
+
+  protected readOnlyReason(): string | null {
+    return this.page.blockedReason;
   }
 
   protected close(): void {

@@ -6,6 +6,7 @@ import { newStickyId } from './PageSource';
 function fakePage(doc = new Y.Doc()) {
   let state: OpenPage['state'] = 'loading';
   let loaded = false;
+  let blockedReason: string | null = null;
   let resolveLoad!: () => void;
   const listeners = new Set<(s: OpenPage['state']) => void>();
   let released = 0;
@@ -16,6 +17,9 @@ function fakePage(doc = new Y.Doc()) {
     },
     get isLoaded() {
       return loaded;
+    },
+    get blockedReason() {
+      return blockedReason;
     },
     loaded: new Promise<void>((r) => (resolveLoad = r)),
     subscribe(listener) {
@@ -33,8 +37,9 @@ function fakePage(doc = new Y.Doc()) {
       state = 'saved';
       resolveLoad();
     },
-    setState(next: OpenPage['state']) {
+    setState(next: OpenPage['state'], reason: string | null = blockedReason) {
       state = next;
+      blockedReason = reason;
       for (const l of listeners) l(next);
     },
     released: () => released,
@@ -55,6 +60,27 @@ describe('LocalPageSource', () => {
     fake.setState('saving');
     expect(source.getSnapshot().saveState).toBe('saving');
     expect(notified).toBeGreaterThanOrEqual(2);
+  });
+
+  it('reports why a page is read-only, changes no sticky meanwhile, and takes edits again once it is not', async () => {
+    const fake = fakePage();
+    const source = new LocalPageSource('p', fake.page);
+    const kept = source.addSticky({ kind: 'note', text: 'önceden' });
+    fake.finishLoad();
+    await Promise.resolve();
+    const reason = 'Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.';
+    fake.setState('error', reason);
+    expect(source.getSnapshot()).toMatchObject({ ready: true, saveState: 'error', readOnlyReason: reason });
+    source.addSticky({ kind: 'note', text: 'yeni' });
+    source.patchSticky(kept, { text: 'değişti' });
+    source.raiseSticky(kept);
+    source.removeSticky(kept);
+    expect(source.stickies.toJSON()).toEqual({ [kept]: { kind: 'note', text: 'önceden', z: 1 } });
+
+    fake.setState('saved', null);
+    expect(source.getSnapshot().readOnlyReason).toBeNull();
+    source.patchSticky(kept, { text: 'değişti' });
+    expect(source.getSnapshot().stickies.map((s) => s.text)).toEqual(['değişti']);
   });
 
   it('stacks new stickies above the highest and raises only when needed', () => {

@@ -11,12 +11,15 @@ export interface StickyEntry {
 export interface PageSourceSnapshot {
   ready: boolean;
   saveState: SaveState;
+  /** Why the page takes no edits (what it would change could not be saved), or null. */
+  readOnlyReason: string | null;
   stickies: StickyEntry[];
 }
 
 /**
  * What the editor holds for an open page: its Yjs document, its sticky notes and its save state.
- * The snapshot is replaced whenever the stickies or the save state change. `destroy` runs once.
+ * The snapshot is replaced whenever the stickies, the save state or the read-only reason change.
+ * While the page is read-only the sticky operations change nothing. `destroy` runs once.
  */
 export interface PageSource {
   readonly pageId: string;
@@ -56,7 +59,7 @@ function highestZ(stickies: Y.Map<unknown>): number {
   return highest;
 }
 
-/** The sticky operations and snapshot over a page document; subclasses supply the save state. */
+/** The sticky operations and snapshot over a page document; subclasses supply the save state and read-only reason. */
 export abstract class DocPageSource implements PageSource {
   readonly stickies: Y.Map<unknown>;
   private snapshot: PageSourceSnapshot;
@@ -69,18 +72,19 @@ export abstract class DocPageSource implements PageSource {
     readonly doc: Y.Doc,
   ) {
     this.stickies = doc.getMap('stickies');
-    this.snapshot = { ready: false, saveState: 'loading', stickies: stickyEntries(this.stickies) };
+    this.snapshot = { ready: false, saveState: 'loading', readOnlyReason: null, stickies: stickyEntries(this.stickies) };
     this.stickies.observe(this.onStickies);
   }
 
   protected abstract ready(): boolean;
   protected abstract saveState(): SaveState;
+  protected abstract readOnlyReason(): string | null;
   /** Releases what the source holds; runs once, from {@link destroy}. */
   protected abstract close(): void;
 
   /** Rebuilds the snapshot and tells the listeners. */
   protected refresh(): void {
-    this.snapshot = { ready: this.ready(), saveState: this.saveState(), stickies: stickyEntries(this.stickies) };
+    this.snapshot = { ready: this.ready(), saveState: this.saveState(), readOnlyReason: this.readOnlyReason(), stickies: stickyEntries(this.stickies) };
     for (const listener of [...this.listeners]) listener();
   }
 
@@ -91,13 +95,18 @@ export abstract class DocPageSource implements PageSource {
 
   getSnapshot = (): PageSourceSnapshot => this.snapshot;
 
+  private get writable(): boolean {
+    return this.readOnlyReason() === null;
+  }
+
   addSticky(data: Record<string, unknown>): string {
     const id = newStickyId();
-    this.stickies.set(id, { ...data, z: highestZ(this.stickies) + 1 });
+    if (this.writable) this.stickies.set(id, { ...data, z: highestZ(this.stickies) + 1 });
     return id;
   }
 
   patchSticky(id: string, patch: Record<string, unknown>): void {
+    if (!this.writable) return;
     const current = this.stickies.get(id);
     if (!current || typeof current !== 'object') return;
     this.stickies.set(id, { ...(current as object), ...patch });
@@ -113,7 +122,7 @@ export abstract class DocPageSource implements PageSource {
   }
 
   removeSticky(id: string): void {
-    this.stickies.delete(id);
+    if (this.writable) this.stickies.delete(id);
   }
 
   destroy(): void {

@@ -9,11 +9,12 @@ import { StickyLayer, type StickyLayerHandle } from './StickyLayer';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-function loadedSource(): LocalPageSource {
+function loadedSource(blockedReason: string | null = null): LocalPageSource {
   const page: OpenPage = {
     doc: new Y.Doc(),
-    state: 'saved',
+    state: blockedReason === null ? 'saved' : 'error',
     isLoaded: true,
+    blockedReason,
     loaded: Promise.resolve(),
     subscribe: () => () => undefined,
     release: () => undefined,
@@ -91,6 +92,18 @@ describe('StickyLayer', () => {
     expect(host.querySelector('button[aria-label="Mavi"]')).toBeNull();
     click('Post-it sil');
     expect(source.stickies.size).toBe(0);
+  });
+
+  it('on a read-only page shows the notes without buttons, a field that takes text or a way to move them', () => {
+    const source = loadedSource('Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.');
+    source.stickies.set('s1', { kind: 'note', text: 'okunur', x: 10, y: 10, w: 208, h: 150 });
+    render(source);
+    expect(host.querySelectorAll('.sticky')).toHaveLength(1);
+    expect(host.querySelectorAll('button')).toHaveLength(0);
+    expect(host.querySelector('textarea')!.readOnly).toBe(true);
+    const head = host.querySelector<HTMLElement>('.sticky__head')!;
+    act(() => void head.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true })));
+    expect(source.stickies.get('s1')).toMatchObject({ x: 10, y: 10, text: 'okunur' });
   });
 
   it('converts a note into paragraphs, and a blank box into nothing', () => {

@@ -72,6 +72,7 @@ export const StickyLayer = forwardRef<StickyLayerHandle, StickyLayerProps>(funct
           actions={actions}
           focusRequested={focusId === sticky.id}
           onFocused={focused}
+          readOnly={snapshot.readOnlyReason !== null}
         />
       ))}
     </div>

@@ -18,17 +18,22 @@ function num(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
 }
 
-/** A sticky note or text box laid over the page: movable, resizable, editable in place. */
+/**
+ * A sticky note or text box laid over the page: movable, resizable, editable in place. On a
+ * read-only page it is only shown: no field takes text and nothing moves.
+ */
 export function StickyNote({
   sticky,
   actions,
   focusRequested,
   onFocused,
+  readOnly = false,
 }: {
   sticky: StickyEntry;
   actions: StickyActions;
   focusRequested: boolean;
   onFocused: () => void;
+  readOnly?: boolean;
 }) {
   const kind = sticky.kind === 'text' ? 'text' : 'note';
   const name = kindName(kind);
@@ -57,7 +62,7 @@ export function StickyNote({
   }, [focusRequested, onFocused]);
 
   const beginDrag = (event: PointerEvent<HTMLElement>, mode: 'move' | 'resize') => {
-    if (event.button !== 0) return;
+    if (event.button !== 0 || readOnly) return;
     event.currentTarget.setPointerCapture(event.pointerId);
     start.current = { px: event.clientX, py: event.clientY, box: stored, mode };
     setDrag(stored);
@@ -95,7 +100,7 @@ export function StickyNote({
       ArrowDown: [0, step],
     };
     const move = moves[event.key];
-    if (!move || event.target !== event.currentTarget) return;
+    if (!move || readOnly || event.target !== event.currentTarget) return;
     event.preventDefault();
     actions.patch(sticky.id, { x: Math.max(0, stored.x + move[0]), y: Math.max(0, stored.y + move[1]) });
   };
@@ -132,12 +137,12 @@ export function StickyNote({
         onPointerCancel={endDrag}
       >
         <span className="sticky__caption">{kind === 'text' ? 'Metin kutusu' : ''}</span>
-        {kind === 'note' && (
+        {!readOnly && kind === 'note' && (
           <button type="button" aria-label="Rengi değiştir" title="Rengi değiştir" onClick={() => setColorsOpen((o) => !o)}>
             <span className="sticky__chip" style={{ background: color.border }} />
           </button>
         )}
-        {kind === 'note' && (
+        {!readOnly && kind === 'note' && (
           <button
             type="button"
             aria-label={pinned ? 'Sabitlemeyi kaldır' : 'Sabitle'}
@@ -148,12 +153,16 @@ export function StickyNote({
             📌
           </button>
         )}
-        <button type="button" aria-label="Sayfa metnine çevir" title="Sayfa metnine çevir" onClick={() => actions.convert(sticky.id)}>
-          ↧
-        </button>
-        <button type="button" aria-label={`${name} sil`} title="Sil" onClick={() => actions.remove(sticky.id)}>
-          ×
-        </button>
+        {!readOnly && (
+          <button type="button" aria-label="Sayfa metnine çevir" title="Sayfa metnine çevir" onClick={() => actions.convert(sticky.id)}>
+            ↧
+          </button>
+        )}
+        {!readOnly && (
+          <button type="button" aria-label={`${name} sil`} title="Sil" onClick={() => actions.remove(sticky.id)}>
+            ×
+          </button>
+        )}
       </div>
       {colorsOpen && kind === 'note' && (
         <div className="sticky__colors">
@@ -178,6 +187,7 @@ export function StickyNote({
         aria-label={`${name} metni`}
         placeholder={kind === 'text' ? 'Buraya yaz…' : 'Not yaz…'}
         spellCheck={false}
+        readOnly={readOnly}
         value={text}
         onFocus={() => setEditing(true)}
         onChange={(e) => {

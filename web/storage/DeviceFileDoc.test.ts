@@ -80,6 +80,39 @@ describe('DeviceFileDoc merging', () => {
     expect(storage.calls.read).toBe(reads + 1);
   });
 
+  it('marks a file it cannot read, an empty one and one with a cut-off update unreadable, applies nothing of them and saves none of it', async () => {
+    const storage = new MemoryFolderStorage();
+    const good = deviceDoc(storage, 'd2');
+    good.doc.getMap('names').set('good', 'g');
+    await good.save();
+    const leaking = new Y.Doc();
+    leaking.getMap('names').set('leak', 'sızan');
+    leaking.getMap('names').delete('leak');
+    leaking.getMap('names').set('other', 'sızan');
+    const update = Y.encodeStateAsUpdate(leaking);
+    storage.put('agac/kesik.yjs', encodeFrame({ cihaz: 'kesik', zaman: 1 }, update.subarray(0, update.length - 1)));
+    storage.put('agac/bos.yjs', new Uint8Array(0));
+    storage.put('agac/boru.yjs', Uint8Array.of(1));
+    storage.readFailures.set('agac/boru.yjs', 'Dosya okunamadı: agac/boru.yjs: Permission denied (os error 13)');
+
+    const reader = deviceDoc(storage, 'd1');
+    expect(await reader.load()).toBe(true);
+    expect(names(reader)).toEqual({ good: 'g' });
+    expect([...reader.unreadable.keys()].sort()).toEqual(['agac/boru.yjs', 'agac/bos.yjs', 'agac/kesik.yjs']);
+    reader.doc.getMap('names').set('mine', 'm');
+    expect(await reader.save()).toBe(true);
+    const saved = new Y.Doc();
+    Y.applyUpdate(saved, decodeFrame(storage.files.get('agac/d1.yjs')!.bytes)!.data);
+    expect(saved.getMap('names').toJSON()).toEqual({ good: 'g', mine: 'm' });
+
+    // Readable again once the file is replaced.
+    storage.readFailures.clear();
+    storage.put('agac/kesik.yjs', encodeFrame({ cihaz: 'kesik', zaman: 2 }, update));
+    await reader.load();
+    expect(names(reader)).toEqual({ good: 'g', mine: 'm', other: 'sızan' });
+    expect([...reader.unreadable.keys()].sort()).toEqual(['agac/boru.yjs', 'agac/bos.yjs']);
+  });
+
   it('rewrites the own file from the merged state after someone else changed it', async () => {
     const storage = new MemoryFolderStorage();
     const own = deviceDoc(storage, 'd1');
@@ -135,6 +168,26 @@ describe('DeviceFileDoc merging', () => {
     expect(await reader.retrySealed()).toBe(true);
     expect(reader.blocked).toBe(false);
     expect(names(reader)).toEqual({ secret: 's', local: 'l' });
+    expect(await reader.save()).toBe(true);
+  });
+
+  it('stops blocking when the sealed file goes away, and tells onBlocked of each change', async () => {
+    const storage = new MemoryFolderStorage();
+    const reader = deviceDoc(storage, 'd1', new FakeLockCodec());
+    const changes: boolean[] = [];
+    reader.onBlocked = (blocked) => changes.push(blocked);
+    await reader.load();
+    storage.put('agac/d2.yjs', sealFrame(LOCK, encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(new Y.Doc()))));
+    await reader.load();
+    await reader.load();
+    expect(reader.blocked).toBe(true);
+    reader.doc.getMap('names').set('local', 'l');
+    expect(await reader.save()).toBe(false);
+    expect(reader.dirty).toBe(true);
+    storage.files.delete('agac/d2.yjs');
+    await reader.load();
+    expect(reader.blocked).toBe(false);
+    expect(changes).toEqual([true, false]);
     expect(await reader.save()).toBe(true);
   });
 

@@ -1,7 +1,8 @@
 import * as Y from 'yjs';
-import { LOCKED, plainCodec, type FileCodec } from './FileCodec';
+import { LOCKED, plainCodec, type DecodedFile, type FileCodec } from './FileCodec';
 import { DOC_SUFFIX, deviceFilePath } from './folderLayout';
 import { entrySignature, type FolderStorage, type StorageEntry } from './FolderStorage';
+import { applyStoredUpdate } from './storedUpdate';
 import { TaskQueue } from './TaskQueue';
 
 /** How a {@link DeviceFileDoc} is set up. */
@@ -19,10 +20,11 @@ export interface DeviceFileDocOptions {
  * `<dir>/<device>.yjs` with the whole merged state, and readers merge every device's file.
  *
  * Merges and saves run one at a time on the document's queue. A file is merged once per
- * signature (`<size>:<mtime>`); one that cannot be decoded or applied is skipped until its
+ * signature (`<size>:<mtime>`); one that cannot be read, decoded or applied is skipped until its
  * signature changes; one sealed with a closed lock blocks saving, because the merged state then
- * lacks what that file holds. Local updates set `dirty` and call `onDirty`; merges do not, except
- * when the own file was changed by someone else, which must be rewritten from the merged state.
+ * lacks what that file holds, until the file opens, changes or goes away. Local updates set
+ * `dirty` and call `onDirty`; merges do not, except when the own file was changed by someone
+ * else, which must be rewritten from the merged state.
  */
 export class DeviceFileDoc {
   readonly storage: FolderStorage;
@@ -31,9 +33,11 @@ export class DeviceFileDoc {
   readonly doc = new Y.Doc();
   dirty = false;
   onDirty: (() => void) | null = null;
+  /** Called after a merge that blocked or unblocked saving, with the new {@link blocked}. */
+  onBlocked: ((blocked: boolean) => void) | null = null;
   /** Path → signature of the version merged (or written) last. */
   readonly seen = new Map<string, string>();
-  /** Path → signature of a version that could not be decoded or applied. */
+  /** Path → signature of a version that could not be read, decoded or applied. */
   readonly unreadable = new Map<string, string>();
   /** Paths sealed with a lock whose key is not held. */
   readonly sealed = new Set<string>();
@@ -76,7 +80,11 @@ export class DeviceFileDoc {
     return this.merge(entries ?? (await this.storage.list(this.dir)));
   }
 
-  /** Merges every `.yjs` file of the folder among `entries` not merged at its signature; answers whether the document changed. */
+  /**
+   * Merges every `.yjs` file of the folder among `entries` not merged at its signature; answers
+   * whether the document changed. `entries` is a whole listing of the folder: a sealed file it no
+   * longer holds stops blocking.
+   */
   merge(entries: StorageEntry[]): Promise<boolean> {
     return this.queue.run(() => this.mergeNow(entries));
   }
@@ -86,30 +94,26 @@ export class DeviceFileDoc {
     const watch = () => {
       changed = true;
     };
+    const wasBlocked = this.blocked;
     this.doc.on('update', watch);
     try {
       const prefix = `${this.dir}/`;
+      const listed = new Set<string>();
       for (const entry of entries) {
         if (this.closed) break;
         const path = entry.path;
         if (!path.startsWith(prefix) || !path.endsWith(DOC_SUFFIX)) continue;
+        listed.add(path);
         const signature = entrySignature(entry);
         if (this.seen.get(path) === signature || this.unreadable.get(path) === signature) continue;
-        const bytes = await this.storage.read(path);
-        const decoded = bytes ? await this.codec.decode(bytes) : null;
+        const decoded = await this.readFile(path);
         if (this.closed) break;
         if (decoded === LOCKED) {
           this.sealed.add(path);
           continue;
         }
         this.sealed.delete(path);
-        if (!decoded) {
-          this.unreadable.set(path, signature);
-          continue;
-        }
-        try {
-          Y.applyUpdate(this.doc, decoded.data, this.origin);
-        } catch {
+        if (!decoded || !applyStoredUpdate(this.doc, decoded.data, this.origin)) {
           this.unreadable.set(path, signature);
           continue;
         }
@@ -120,10 +124,25 @@ export class DeviceFileDoc {
         }
         this.seen.set(path, signature);
       }
+      if (!this.closed) for (const path of [...this.sealed]) if (!listed.has(path)) this.sealed.delete(path);
     } finally {
       this.doc.off('update', watch);
     }
+    if (this.blocked !== wasBlocked && !this.closed) this.onBlocked?.(this.blocked);
     return changed;
+  }
+
+  /**
+   * The file decoded, null when it is missing or cannot be read or decoded (a folder, a pipe or
+   * a file without permission where a file belongs fails the read: it must not stop the rest).
+   */
+  private async readFile(path: string): Promise<DecodedFile | null | typeof LOCKED> {
+    try {
+      const bytes = await this.storage.read(path);
+      return bytes ? await this.codec.decode(bytes) : null;
+    } catch {
+      return null;
+    }
   }
 
   /**
@@ -168,6 +187,7 @@ export class DeviceFileDoc {
     await this.queue.idle();
     this.closed = true;
     this.onDirty = null;
+    this.onBlocked = null;
     this.doc.destroy();
   }
 
@@ -176,5 +196,6 @@ export class DeviceFileDoc {
     this.closed = true;
     this.dirty = false;
     this.onDirty = null;
+    this.onBlocked = null;
   }
 }

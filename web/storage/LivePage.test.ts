@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as Y from 'yjs';
-import { ApiError } from './ApiError';
 import { decodeFrame, encodeFrame } from './frame';
 import type { LivePage, PageState } from './LivePage';
 import { sealFrame } from './testing/FakeLockCodec';
@@ -142,26 +141,104 @@ describe('LivePage saving', () => {
   });
 });
 
-describe('LivePage loading', () => {
-  it('fails with 423 for a page sealed under a closed lock and never writes it', async () => {
-    const sealedDoc = new Y.Doc();
-    sealedDoc.getMap('stickies').set('x', { text: 'gizli' });
-    notes.storage.put(`sayfalar/${PAGE}/d2.yjs`, sealFrame(LOCK, encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(sealedDoc))));
-    const page = notes.pages.open(PAGE);
-    const failure = await page.loaded.then(
-      () => null,
-      (error: unknown) => error,
-    );
-    expect(failure).toBeInstanceOf(ApiError);
-    expect(failure).toMatchObject({ status: 423, code: 'kilitli', message: 'Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.' });
+const LOCKED_TEXT = 'Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.';
+
+function paragraphsOf(doc: Y.Doc): string[] {
+  return doc
+    .getXmlFragment('default')
+    .toArray()
+    .map((node) => (node as Y.XmlElement).toArray().map((text) => (text as Y.XmlText).toString()).join(''));
+}
+
+/** The text of this device's own page file, as another reader would see it. */
+function storedParagraphs(): string[] {
+  const stored = new Y.Doc();
+  Y.applyUpdate(stored, decodeFrame(notes.storage.files.get(`sayfalar/${PAGE}/d1.yjs`)!.bytes)!.data);
+  return paragraphsOf(stored);
+}
+
+function putPlain(device: string, text: string): void {
+  const doc = new Y.Doc();
+  const paragraph = new Y.XmlElement('paragraph');
+  paragraph.insert(0, [new Y.XmlText(text)]);
+  doc.getXmlFragment('default').insert(0, [paragraph]);
+  notes.storage.put(`sayfalar/${PAGE}/${device}.yjs`, encodeFrame({ cihaz: device, zaman: 1 }, Y.encodeStateAsUpdate(doc)));
+}
+
+function putSealed(device: string, text: string): void {
+  putPlain(device, text);
+  const path = `sayfalar/${PAGE}/${device}.yjs`;
+  notes.storage.put(path, sealFrame(LOCK, notes.storage.files.get(path)!.bytes));
+}
+
+async function mergeFolder(page: LivePage): Promise<void> {
+  await page.file.merge(await notes.storage.list(`sayfalar/${PAGE}`));
+}
+
+describe('a page whose save is blocked by a file sealed under a lock this device cannot open', () => {
+  const lifts: [string, () => void][] = [
+    ['the lock opens', () => notes.openLocks.add(LOCK)],
+    ['the file goes away', () => notes.storage.files.delete(`sayfalar/${PAGE}/d3.yjs`)],
+    ['the file changes into one that opens', () => putPlain('d3', 'artık açık')],
+  ];
+
+  it.each(lifts)('opens read-only with the readable text and the reason, and becomes editable when %s', async (_how, lift) => {
+    putPlain('d2', 'okunan metin');
+    putSealed('d3', 'gizli metin');
+    const page = await openLoaded();
+    expect(page.isLoaded).toBe(true);
+    expect(page.blockedReason).toBe(LOCKED_TEXT);
     expect(page.state).toBe('error');
-    expect(page.isLoaded).toBe(false);
-    type(page, 'a');
-    await page.flush();
-    await vi.advanceTimersByTimeAsync(5000);
-    expect(pageWrites).toEqual([]);
+    expect(paragraphsOf(page.doc)).toEqual(['okunan metin']);
+    expect(notes.problems).toEqual([LOCKED_TEXT]);
+    await expect(notes.pages.withPage(PAGE, async () => 'değişti')).rejects.toMatchObject({ status: 423, code: 'kilitli', message: LOCKED_TEXT });
+
+    const states = watchStates(page);
+    lift();
+    await mergeFolder(page);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.blockedReason).toBeNull();
+    expect(states.at(-1)).toBe('saved');
+    type(page, 'yeni satır');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(page.state).toBe('saved');
+    expect(storedParagraphs()).toContain('yeni satır');
+    expect(notes.problems.at(-1)).toBeNull();
   });
 
+  it('keeps edits made before the block arrived, says so on flush and release, and saves them when it lifts', async () => {
+    putPlain('d2', 'okunan metin');
+    const page = await openLoaded();
+    const states = watchStates(page);
+    type(page, 'engelden önce');
+    putSealed('d3', 'gizli metin');
+    await mergeFolder(page);
+    expect(page.blockedReason).toBe(LOCKED_TEXT);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(pageWrites).toEqual([]);
+    expect(page.state).toBe('error');
+    expect(notes.problems).toEqual([LOCKED_TEXT]);
+    expect(page.holdsUnsavedEdits).toBe(true);
+    expect(await notes.pages.flushAll()).toEqual([page]);
+
+    // Released meanwhile: the page stays live with its edits instead of closing without them.
+    await page.release();
+    expect(notes.pages.get(PAGE)).toBe(page);
+    expect(paragraphsOf(page.doc)).toEqual(['okunan metin', 'engelden önce']);
+
+    notes.storage.files.delete(`sayfalar/${PAGE}/d3.yjs`);
+    await mergeFolder(page);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(storedParagraphs()).toEqual(['okunan metin', 'engelden önce']);
+    expect(states.slice(0, 2)).toEqual(['saving', 'error']);
+    expect(states.at(-1)).toBe('saved');
+    expect(notes.problems.at(-1)).toBeNull();
+    expect(notes.pages.get(PAGE)).toBeUndefined();
+    expect(page.file.isClosed).toBe(true);
+  });
+});
+
+describe('LivePage loading', () => {
   it('shows error and reports the problem when the files cannot be listed', async () => {
     notes.storage.failures.list = 'Klasör okunamadı.';
     const page = notes.pages.open(PAGE);

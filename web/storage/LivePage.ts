@@ -51,13 +51,26 @@ export const TOUCH_INTERVAL_MS = 60_000;
 /** Message of a page that cannot be opened because its section's lock is closed. */
 export const LOCKED_PAGE_MESSAGE = 'Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.';
 
+/** The failure of an operation that would change a page whose save is blocked by a sealed file. */
+export function lockedPageError(): ApiError {
+  return new ApiError(423, 'kilitli', LOCKED_PAGE_MESSAGE);
+}
+
+/** The failure of a flush that left edits of `pages` pages unwritten in memory. */
+export function unsavedEditsError(pages: number): ApiError {
+  return new ApiError(409, 'kaydedilmedi', `Kaydedilemeyen değişiklikler var (${pages} sayfa).`);
+}
+
 /**
  * An open page: its document merged from every device's file, saved 700 ms after the last
  * change but no later than 4 s after the first unsaved one, with failed saves retried every 3 s.
  * Reference-counted: the last {@link release} flushes it and closes the file.
  *
- * The load starts at construction; {@link loaded} settles with it and fails with status 423 when
- * the page's files are sealed with a closed lock.
+ * The load starts at construction; {@link loaded} settles with it. A page with a file sealed
+ * under a lock this device cannot open is loaded read-only ({@link blockedReason}) with the text of
+ * the files that did open: it cannot be saved without that file's part. Edits made before such a
+ * file arrived stay in memory, the page stays live even when released, and they are saved as soon
+ * as the block lifts (the lock opens, or the file changes or goes away).
  */
 export class LivePage {
   readonly pageId: string;
@@ -106,7 +119,17 @@ export class LivePage {
     return this.loadedOk;
   }
 
-  /** Calls `listener` on every change of {@link state}; answers its removal. */
+  /** Why the page is read-only: it holds a file sealed with a lock that is not open; else null. */
+  get blockedReason(): string | null {
+    return this.loadedOk && this.file.blocked ? LOCKED_PAGE_MESSAGE : null;
+  }
+
+  /** Edits that could not be written (a failing or blocked save) are held in memory. */
+  get holdsUnsavedEdits(): boolean {
+    return this.loadedOk && this.file.dirty && (this.failing || this.file.blocked);
+  }
+
+  /** Calls `listener` on every change of {@link state} or of {@link blockedReason}; answers its removal. */
   subscribe(listener: (state: PageState) => void): () => void {
     this.listeners.add(listener);
     return () => {
@@ -123,7 +146,11 @@ export class LivePage {
   private setState(state: PageState): void {
     if (state === this.currentState) return;
     this.currentState = state;
-    for (const listener of [...this.listeners]) listener(state);
+    this.notify();
+  }
+
+  private notify(): void {
+    for (const listener of [...this.listeners]) listener(this.currentState);
   }
 
   private async load(): Promise<void> {
@@ -135,14 +162,25 @@ export class LivePage {
       this.host.reportProblem(error);
       throw error;
     }
-    if (this.file.blocked) {
-      this.setState('error');
-      throw new ApiError(423, 'kilitli', LOCKED_PAGE_MESSAGE);
-    }
     this.loadedOk = true;
     this.file.onDirty = () => this.schedule();
-    if (this.file.dirty) this.schedule();
+    this.file.onBlocked = (blocked) => {
+      const state = this.currentState;
+      if (blocked) this.showBlock();
+      else void this.flush();
+      // Holders learn that the page turned read-only or editable even when the state stays.
+      if (this.currentState === state) this.notify();
+    };
+    if (this.file.blocked) this.showBlock();
+    else if (this.file.dirty) this.schedule();
     else this.setState('saved');
+  }
+
+  /** Shows the page as not saving, and tells the user why. */
+  private showBlock(): void {
+    this.clearTimer();
+    this.setState('error');
+    this.host.reportProblem(lockedPageError());
   }
 
   private clearTimer(): void {
@@ -154,6 +192,10 @@ export class LivePage {
     const now = Date.now();
     this.editedAt = now;
     if (this.dirtySince === 0) this.dirtySince = now;
+    if (this.file.blocked) {
+      this.showBlock();
+      return;
+    }
     this.setState('saving');
     this.clearTimer();
     const delay = Math.max(0, Math.min(SAVE_DELAY_MS, this.dirtySince + SAVE_MAX_WAIT_MS - now));
@@ -169,6 +211,11 @@ export class LivePage {
     if (!this.loadedOk || this.host.isFrozen()) return;
     try {
       const wrote = await this.file.save();
+      if (!wrote && this.file.blocked) {
+        // Nothing is lost: the edits wait in the document until the block lifts.
+        this.showBlock();
+        return;
+      }
       this.dirtySince = 0;
       if (wrote) await this.afterSave();
       this.host.reportProblem(null);
@@ -218,8 +265,8 @@ export class LivePage {
 
   /**
    * Drops one holder. The last one flushes the page and closes its file, unless someone took the
-   * page again meanwhile. A page whose save is failing stays live and keeps retrying, and closes
-   * after the first retry that saves it: closing it at once would drop the unsaved edits.
+   * page again meanwhile. A page whose save is failing or blocked stays live and keeps its edits,
+   * and closes after the first save that writes them: closing it at once would drop them.
    */
   async release(): Promise<void> {
     if (this.refs > 0) this.refs--;
@@ -230,7 +277,7 @@ export class LivePage {
       await this.flush();
       await this.touchContent(true).catch(() => undefined);
       if (this.refs > 0) return;
-      if (this.failing) {
+      if (this.holdsUnsavedEdits) {
         this.closeWhenSaved = true;
         return;
       }

@@ -1,4 +1,4 @@
-import { LivePage, type PageHost } from './LivePage';
+import { LivePage, lockedPageError, type PageHost } from './LivePage';
 
 /**
  * The open pages of a notes service, one {@link LivePage} per page id (compared
@@ -23,11 +23,15 @@ export class LivePages {
     return page;
   }
 
-  /** Opens the page, waits for its load, runs `action` and releases the page even when it fails. */
+  /**
+   * Opens the page, waits for its load, runs `action` and releases the page even when it fails.
+   * A page whose save is blocked refuses with 423: what the action changed could not be saved.
+   */
   async withPage<T>(pageId: string, action: (page: LivePage) => Promise<T> | T): Promise<T> {
     const page = this.open(pageId);
     try {
       await page.loaded;
+      if (page.blockedReason !== null) throw lockedPageError();
       return await action(page);
     } finally {
       await page.release();
@@ -44,12 +48,16 @@ export class LivePages {
     return [...this.pages.values()];
   }
 
-  /** Saves every live page in turn and forces its content touch (a failing touch is ignored). */
-  async flushAll(): Promise<void> {
+  /**
+   * Saves every live page in turn and forces its content touch (a failing touch is ignored);
+   * answers the pages that still hold edits they could not write.
+   */
+  async flushAll(): Promise<LivePage[]> {
     for (const page of this.all()) {
       await page.flush();
       await page.touchContent(true).catch(() => undefined);
     }
+    return this.all().filter((page) => page.holdsUnsavedEdits);
   }
 
   /** Discards and forgets the page (its files were removed for good). */

@@ -261,7 +261,7 @@ describe('listeners, problems, flushing', () => {
 });
 
 describe('pages of locked sections while no key is held', () => {
-  it('does not open a page with a sealed file, and never writes a page of a locked section unsealed', async () => {
+  it('opens a page with a sealed file read-only, and never writes a page of a locked section unsealed', async () => {
     const storage = new MemoryFolderStorage('d1');
     const backend = await startBackend(storage);
     const section = backend.tree.tree().sections[1].id;
@@ -270,7 +270,10 @@ describe('pages of locked sections while no key is held', () => {
     await writeParagraph(backend, plainPage, 'önce yazıldı');
     storage.put(`sayfalar/${sealedPage}/d2.yjs`, sealFrame(LOCK, encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(new Y.Doc()))));
     backend.tree.doc.transact(() => (backend.tree.maps.sections.get(section) as Y.Map<unknown>).set('lockId', LOCK));
-    expect(await rejection(backend.open(sealedPage).loaded)).toEqual([423, 'kilitli', 'Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.']);
+    const readOnly = backend.open(sealedPage);
+    await readOnly.loaded;
+    expect(readOnly.blockedReason).toBe('Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.');
+    expect(await rejection(backend.withPage(sealedPage, async () => undefined))).toEqual([423, 'kilitli', 'Bu sayfa kilitli bir bölümde; önce bölümün kilidini aç.']);
     const page = backend.open(plainPage);
     await page.loaded;
     const before = storage.files.get(`sayfalar/${plainPage}/d1.yjs`)!.bytes;
@@ -278,6 +281,75 @@ describe('pages of locked sections while no key is held', () => {
     await page.flush();
     expect(page.state).toBe('error');
     expect(storage.files.get(`sayfalar/${plainPage}/d1.yjs`)!.bytes).toEqual(before);
+    page.discard();
+  });
+});
+
+describe('bad files in the notes folder', () => {
+  it('starts, shows the tree and opens every page while device files cannot be read, are empty, cut off or hold a cut-off update', async () => {
+    const storage = new MemoryFolderStorage('d1');
+    const first = await startBackend(storage);
+    const [welcome] = first.tree.tree().pages;
+    await writeParagraph(first, welcome.id, 'kendi satırım');
+    // An update with a delete set, so that a cut-off copy of it fails only after its paragraphs.
+    const leaking = new Y.Doc();
+    const paragraph = new Y.XmlElement('paragraph');
+    paragraph.insert(0, [new Y.XmlText('sızan paragraf')]);
+    leaking.getXmlFragment('default').insert(0, [new Y.XmlElement('paragraph'), paragraph]);
+    leaking.getXmlFragment('default').delete(0, 1);
+    const update = Y.encodeStateAsUpdate(leaking);
+    const goodFrame = storage.files.get('agac/d1.yjs')!.bytes;
+    const bad: [string, Uint8Array][] = [
+      ['boru', Uint8Array.of(1)],
+      ['bos', new Uint8Array(0)],
+      ['kesikcerceve', goodFrame.subarray(0, goodFrame.length - 5)],
+      ['kesikyjs', encodeFrame({ cihaz: 'kesikyjs', zaman: 1 }, update.subarray(0, update.length - 1))],
+    ];
+    for (const [device, bytes] of bad) {
+      storage.put(`agac/${device}.yjs`, bytes);
+      storage.put(`sayfalar/${welcome.id}/${device}.yjs`, bytes);
+    }
+    storage.readFailures.set('agac/boru.yjs', 'Dosya okunamadı: Permission denied (os error 13)');
+    storage.readFailures.set(`sayfalar/${welcome.id}/boru.yjs`, 'Dosya okunamadı: Permission denied (os error 13)');
+    storage.readFailures.set('kavrak.json', 'Dosya okunamadı: Is a directory (os error 21)');
+    const writes = storage.calls.write;
+
+    const second = await startBackend(storage);
+    expect(second.tree.tree().pages.map((page) => page.title)).toEqual(['Hoş geldin']);
+    expect(storage.calls.write).toBe(writes);
+    const page = second.open(welcome.id);
+    await page.loaded;
+    expect(page.blockedReason).toBeNull();
+    const text = await textOf(second, welcome.id);
+    expect(text).toContain('kendi satırım');
+    expect(text).not.toContain('sızan');
+    expect([...page.file.unreadable.keys()].map((path) => path.split('/')[2]).sort()).toEqual(bad.map(([device]) => `${device}.yjs`).sort());
+    typeParagraph(page, 'sonra');
+    await page.flush();
+    const saved = new Y.Doc();
+    Y.applyUpdate(saved, decodeFrame(storage.files.get(`sayfalar/${welcome.id}/d1.yjs`)!.bytes)!.data);
+    expect(saved.getXmlFragment('default').toString()).not.toContain('sızan');
+    await page.release();
+  });
+
+  it('fails a flush, after saving the rest, while a page holds edits its blocked save could not write', async () => {
+    const storage = new MemoryFolderStorage('d1');
+    const backend = await startBackend(storage);
+    const [welcome] = backend.tree.tree().pages;
+    const page = backend.open(welcome.id);
+    await page.loaded;
+    typeParagraph(page, 'bekleyen');
+    storage.put(`sayfalar/${welcome.id}/d2.yjs`, sealFrame(LOCK, encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(new Y.Doc()))));
+    await backend.refresh();
+    expect(page.blockedReason).not.toBeNull();
+    backend.tree.doc.transact(() => backend.tree.maps.seeds.clear());
+    const treeBefore = storage.files.get('agac/d1.yjs')!.bytes;
+    expect(await rejection(backend.flushAll())).toEqual([409, 'kaydedilmedi', 'Kaydedilemeyen değişiklikler var (1 sayfa).']);
+    expect(storage.files.get('agac/d1.yjs')!.bytes).not.toEqual(treeBefore);
+    storage.files.delete(`sayfalar/${welcome.id}/d2.yjs`);
+    await backend.refresh();
+    await backend.flushAll();
+    expect(await textOf(backend, welcome.id)).toContain('bekleyen');
     page.discard();
   });
 });

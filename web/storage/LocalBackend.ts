@@ -9,7 +9,7 @@ import type { FolderStorage, StorageEntry, StorageInfo } from './FolderStorage';
 import { setBackendFactory, type LocalService } from './getBackend';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
 import { Keyring } from './Keyring';
-import type { LivePage, PageHost, PageRow } from './LivePage';
+import { unsavedEditsError, type LivePage, type PageHost, type PageRow } from './LivePage';
 import { LivePages } from './LivePages';
 import type { LockRecord } from './lockBookkeeping';
 import { keylessKeyring, type LockKeyring } from './LockKeyring';
@@ -119,7 +119,9 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     const tree = new NotesTree(file);
     tree.setKeyring(this.keyring);
     this.started = { info, tree };
-    if ((await this.storage.read(MARKER_PATH)) === null) {
+    // A marker that exists but does not read is left alone, like one that reads.
+    const marker = await this.storage.read(MARKER_PATH).catch(() => MARKER_BYTES);
+    if (marker === null) {
       await this.storage.write(MARKER_PATH, MARKER_BYTES);
       await this.storage.write(README_PATH, README_BYTES);
     }
@@ -270,11 +272,15 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   // Pages, history, summaries, images.
 
-  /** Saves every open page, then the tree. */
+  /**
+   * Saves every open page, then the tree. Fails afterwards when some page still holds edits it
+   * could not write (its save fails or is blocked), so that nobody leaves them behind unknowingly.
+   */
   async flushAll(): Promise<void> {
     await this.ready;
-    await this.pages.flushAll();
+    const held = await this.pages.flushAll();
     await this.tree.save();
+    if (held.length > 0) throw unsavedEditsError(held.length);
   }
 
   /** The page's live object (created and loading when not live), with one more holder. */

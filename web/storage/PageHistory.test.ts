@@ -103,6 +103,8 @@ describe('versions', () => {
     putSnapshot(NOW - 2000, 'd3', { title: 7 }); // no createdAt, title not text
     putSnapshot(NOW - 1000);
     notes.storage.put(`${DIR}/${NOW - 500}-d2.yjs`, Uint8Array.of(1, 2, 3)); // unreadable
+    putSnapshot(NOW - 450);
+    notes.storage.readFailures.set(`${DIR}/${NOW - 450}-d2.yjs`, 'Dosya okunamadı: Permission denied (os error 13)');
     notes.storage.put(`${DIR}/${NOW - 400}-d2.yjs`, (await notes.lockCodec(LOCK).encode({ title: 'kilitli' }, Uint8Array.of(0))));
     notes.storage.put(`${DIR}/171800000-d2.yjs`, encodeFrame({ title: '9 rakam' }, Uint8Array.of(0)));
     notes.storage.put(`${DIR}/${NOW}-ABCDEFGHIJKLMNOPQ.yjs`, encodeFrame({ title: 'uzun cihaz' }, Uint8Array.of(0)));

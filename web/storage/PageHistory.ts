@@ -7,6 +7,7 @@ import type { FrameHeader } from './frame';
 import { historyFileName, historyTime, isVersionId } from './historyName';
 import type { LivePage } from './LivePage';
 import { pageContent, pageStickies, pageText } from './PageSummary';
+import { applyStoredUpdate } from './storedUpdate';
 
 /** Least time between two automatic snapshots of a page. */
 export const SNAPSHOT_SPACING_MS = 600_000;
@@ -113,8 +114,9 @@ export class PageHistory {
     }
   }
 
+  /** The snapshot's header and payload; null when it is missing, unreadable or sealed with a closed lock. */
   private async open(pageId: string, path: string): Promise<{ meta: FrameHeader; data: Uint8Array } | null> {
-    const bytes = await this.host.storage.read(path);
+    const bytes = await this.host.storage.read(path).catch(() => null);
     if (!bytes) return null;
     const decoded = await this.host.pageCodec(pageId).decode(bytes);
     return decoded === LOCKED ? null : decoded;
@@ -156,11 +158,7 @@ export class PageHistory {
     if (!opened) throw notFound();
     const version = new Y.Doc();
     try {
-      try {
-        Y.applyUpdate(version, opened.data);
-      } catch {
-        throw notFound();
-      }
+      if (!applyStoredUpdate(version, opened.data)) throw notFound();
       await this.host.withPage(pageId, async (page) => {
         await this.snapshot(pageId, page.doc, title, true);
         page.doc.transact(() => {

@@ -8,6 +8,7 @@ import { summarizePage } from './PageSummary';
 import type { ImportCounts, ImportedContent } from './planImport';
 import { badRequest } from './treeErrors';
 import { fieldsOf } from './treeInput';
+import { applyStoredUpdate } from './storedUpdate';
 import { idKey } from './treeRecords';
 import { isUuid } from './uuid';
 
@@ -23,13 +24,13 @@ function decodeContent(id: unknown, ydoc: unknown): DecodedContent {
   if (typeof ydoc !== 'string' || ydoc.length > IMPORT_CONTENT_LIMIT || !isUuid(id)) throw badRequest();
   const doc = new Y.Doc();
   try {
-    Y.applyUpdate(doc, base64ToBytes(ydoc));
-    return { id, summary: summarizePage(doc), state: Y.encodeStateAsUpdate(doc) };
+    if (applyStoredUpdate(doc, base64ToBytes(ydoc))) return { id, summary: summarizePage(doc), state: Y.encodeStateAsUpdate(doc) };
   } catch {
-    throw new ApiError(400, 'gecersiz_yedek', 'Yedekteki bir sayfanın içeriği okunamadı.');
+    // Text that is not base64, or content the summary cannot walk: refused below.
   } finally {
     doc.destroy();
   }
+  throw new ApiError(400, 'gecersiz_yedek', 'Yedekteki bir sayfanın içeriği okunamadı.');
 }
 
 /**

@@ -26,7 +26,8 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
   const [host, setHost] = useState<HTMLDivElement | null>(null);
   const [localEdit, setLocalEdit] = useState<number | null>(null);
   const onLocalEdit = useCallback(() => setLocalEdit(Date.now()), []);
-  const { editor, version } = usePageEditor(store, source, snapshot.ready, host, onLocalEdit);
+  const readOnlyReason = snapshot.ready ? snapshot.readOnlyReason : null;
+  const { editor, version } = usePageEditor(store, source, snapshot.ready, host, onLocalEdit, readOnlyReason !== null);
   const find = useAppSelector(store, (s) => s.find);
   const lineNumbers = useAppSelector(store, (s) => s.lineNumbers);
   const pendingFocus = useAppSelector(store, (s) => s.pendingFocus);
@@ -93,7 +94,7 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
 
   return (
     <section className="page-view">
-      <Toolbar store={store} pageId={page.id} editor={editor} version={version} actions={actions} />
+      <Toolbar store={store} pageId={page.id} editor={readOnlyReason === null ? editor : null} version={version} actions={actions} />
       {find && editor && source && snapshot.ready && (
         <FindBar store={store} editor={editor} source={source} stickies={snapshot.stickies} find={find} version={version} />
       )}
@@ -107,6 +108,10 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
           ) : !snapshot.ready ? (
             <div className="page-loading" role="status">
               Sayfa yükleniyor…
+            </div>
+          ) : readOnlyReason !== null ? (
+            <div className="page-read-only" role="status">
+              {readOnlyReason}
             </div>
           ) : null}
           <div ref={setHost} className="editor-host" hidden={!snapshot.ready || failed} />

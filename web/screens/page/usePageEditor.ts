@@ -10,7 +10,8 @@ import { currentEditor, isRemoteChange, pageEditorOptions, wordCount } from '../
  * The page's editor, made once the source has loaded and mounted into `host`; destroyed with the
  * view. It is registered as the current editor, reports its word count to the store after every
  * change, and calls `onLocalEdit` for every change the user made here (not for merged ones).
- * `version` grows on every transaction so that the toolbar can follow the selection.
+ * `version` grows on every transaction so that the toolbar can follow the selection. While
+ * `readOnly` it takes no edits.
  */
 export function usePageEditor(
   store: AppStore,
@@ -18,6 +19,7 @@ export function usePageEditor(
   ready: boolean,
   host: HTMLElement | null,
   onLocalEdit: () => void,
+  readOnly = false,
 ) {
   const [editor, setEditor] = useState<Editor | null>(null);
   const [version, setVersion] = useState(0);
@@ -54,6 +56,10 @@ export function usePageEditor(
       setEditor(null);
     };
   }, [store, source, ready, host]);
+
+  useEffect(() => {
+    if (editor && editor.isEditable === readOnly) editor.setEditable(!readOnly);
+  }, [editor, readOnly]);
 
   return { editor, version };
 }

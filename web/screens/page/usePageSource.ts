@@ -2,7 +2,7 @@ import { useMemo, useSyncExternalStore } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import type { PageSource, PageSourceSnapshot } from '../../state/PageSource';
 
-const UNAVAILABLE: PageSourceSnapshot = { ready: false, saveState: 'error', stickies: [] };
+const UNAVAILABLE: PageSourceSnapshot = { ready: false, saveState: 'error', readOnlyReason: null, stickies: [] };
 const noSubscription = () => () => undefined;
 
 /**

@@ -4,9 +4,9 @@ import type { FolderStorage, StorageEntry, StorageInfo } from '../FolderStorage'
 import { checkStoragePath } from '../storagePath';
 
 /**
- * {@link FolderStorage} over a real folder through Node's file system, for benchmarks only: it
- * lists like the shell (descending from the root or a top folder) but writes without the shell's
- * atomic rename.
+ * {@link FolderStorage} over a real folder through Node's file system, for benchmarks and the
+ * notes folders end-to-end tests start from only: it lists like the shell (descending from the
+ * root or a top folder) but writes without the shell's atomic rename.
  */
 export class NodeFolderStorage implements FolderStorage {
   constructor(

@@ -20,6 +20,8 @@ export class MemoryFolderStorage implements FolderStorage {
   readonly calls: Record<Operation, number> = { info: 0, list: 0, read: 0, write: 0, remove: 0 };
   /** Operations that fail with the given message until cleared. */
   readonly failures: Partial<Record<Operation, string>> = {};
+  /** Paths whose reads fail with the given message, as the shell answers for a file it cannot read. */
+  readonly readFailures = new Map<string, string>();
   private clock = 0;
 
   constructor(
@@ -56,6 +58,8 @@ export class MemoryFolderStorage implements FolderStorage {
   async read(path: string): Promise<Uint8Array | null> {
     checkStoragePath(path);
     this.begin('read');
+    const failure = this.readFailures.get(path);
+    if (failure !== undefined) throw new Error(failure);
     const file = this.files.get(path);
     return file ? file.bytes.slice() : null;
   }
