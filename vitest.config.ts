@@ -5,5 +5,8 @@ export default defineConfig({
   test: {
     include: ['web/**/*.test.{ts,tsx}'],
     environment: 'node',
+    // A guard against hangs, not a speed check: on a loaded two-core machine the key derivations
+    // and jsdom screens take several seconds.
+    testTimeout: 30_000,
   },
 });
