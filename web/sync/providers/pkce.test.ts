@@ -3,10 +3,14 @@ import { base64Url, codeChallenge, createSignInSecrets } from './pkce';
 
 describe('PKCE values', () => {
   // RFC 7636, appendix B.
-  const verifier = 'dBjftJeZ4CVP-mB92K27uhbUJU1p1r-wW1gFWFOEjXk';
+  const octets = [
+    116, 24, 223, 180, 151, 153, 224, 37, 79, 250, 96, 125, 216, 173, 187, 186, 22, 212, 37, 77, 105, 214, 191, 240, 91, 88,
+    5, 88, 83, 132, 141, 121,
+  ];
+  const verifier = 'dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk';
 
   it('encodes the appendix B verifier and derives its S256 challenge', async () => {
-    expect(base64Url(new Uint8Array(Buffer.from(verifier, 'base64url')))).toBe(verifier);
+    expect(base64Url(Uint8Array.from(octets))).toBe(verifier);
     expect(await codeChallenge(verifier)).toBe('E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM');
   });
 
