@@ -9,6 +9,7 @@ export interface DropboxFile {
   pathDisplay: string;
   rev: string;
   content: Uint8Array;
+  contentHash: string;
 }
 
 /**
@@ -39,6 +40,7 @@ export class FakeDropbox extends FakeHttpServer {
       pathDisplay: path,
       rev: `${(this.revision++).toString(16).padStart(9, '0')}`,
       content,
+      contentHash: dropboxContentHash(content),
     };
     this.files.set(key, file);
     return file;
@@ -97,7 +99,7 @@ export class FakeDropbox extends FakeHttpServer {
       ...[...this.files.values()].map((file) => this.metadata(file, true)),
     ]
       .filter((entry) => recursive || String(entry.path_display).split('/').length === 2)
-      .sort((a, b) => String(a.path_lower).localeCompare(String(b.path_lower)));
+      .sort((a, b) => (String(a.path_lower) < String(b.path_lower) ? -1 : 1));
     const end = offset + limit;
     const cursor = Buffer.from(JSON.stringify({ offset: end, limit, recursive })).toString('base64url');
     return json(200, { entries: all.slice(offset, end), cursor, has_more: end < all.length });
@@ -168,7 +170,7 @@ export class FakeDropbox extends FakeHttpServer {
       id: file.id,
       rev: file.rev,
       size: file.content.length,
-      content_hash: dropboxContentHash(file.content),
+      content_hash: file.contentHash,
       is_downloadable: true,
     };
   }
