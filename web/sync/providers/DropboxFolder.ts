@@ -5,8 +5,13 @@ import { dropboxApiCall, type DropboxCall } from './dropboxApiCall';
 import type { DriveSettings } from './driveSettings';
 import { jsonBody, textOf, type HttpSend } from './httpTypes';
 
-/** A listing stops after this many answers, so a server that never ends paging cannot hold a pass. */
+/** A listing gives up after this many answers, so a server that never ends paging cannot hold a pass. */
 const MAX_LIST_ANSWERS = 500;
+/**
+ * A listing cut short must not pass for the whole folder: the pass would take the missing files
+ * for gone and overwrite them from older local copies.
+ */
+const LIST_UNFINISHED = 'Dropbox klasörünün listesi tamamlanamadı.';
 
 /**
  * The application's folder on Dropbox. Relative paths are real folders inside it; a file is
@@ -30,7 +35,8 @@ export class DropboxFolder implements RemoteFolder {
           if (file['.tag'] === 'file' && textOf(file.id)) entries.push(this.entryOf(file));
         }
       }
-      if (body.has_more !== true || typeof body.cursor !== 'string' || answers >= MAX_LIST_ANSWERS) return entries;
+      if (body.has_more !== true || typeof body.cursor !== 'string') return entries;
+      if (answers >= MAX_LIST_ANSWERS) throw new SyncError(LIST_UNFINISHED, 'retry');
       body = await this.rpc('/files/list_folder/continue', { cursor: body.cursor });
     }
   }

@@ -132,12 +132,15 @@ describe('Dropbox folder', () => {
     expect(Object.keys(JSON.parse(lists[1].body.toString()))).toEqual(['cursor']);
   });
 
-  it('stops after 500 answers', { timeout: 30_000 }, async () => {
+  it('reads 500 answers at most, and a listing cut short is a failure, not a smaller folder', { timeout: 30_000 }, async () => {
     dropbox.pageLimit = 1;
-    for (let i = 0; i < 520; i++) dropbox.put(`/f${String(i).padStart(3, '0')}`, utf8('x'));
-    const entries = await provider.remote(connected()).list();
-    expect(dropbox.seen('/2/files/list_folder')).toHaveLength(500);
-    expect(entries).toHaveLength(500);
+    const remote = provider.remote(connected());
+    for (let i = 0; i < 500; i++) dropbox.put(`/f${String(i).padStart(3, '0')}`, utf8('x'));
+    expect(await remote.list()).toHaveLength(500);
+    dropbox.put('/f500', utf8('x'));
+    const listsBefore = dropbox.seen('/2/files/list_folder').length;
+    expect(await failure(remote.list())).toEqual(['retry', 'Dropbox klasörünün listesi tamamlanamadı.']);
+    expect(dropbox.seen('/2/files/list_folder').length - listsBefore).toBe(500);
   });
 
   it('uploads a name with Turkish letters, downloads it by id and overwrites it in place', async () => {
