@@ -1,4 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
+import { FakeDropbox } from '../../../tests/fakes/FakeDropbox';
+import { FakeShell } from '../../../tests/fakes/FakeShell';
 import { encodeRelayFrame } from '../../../tests/fakes/testRelay';
 import { SyncError } from '../SyncError';
 import { decodeRelayAnswer, relayRequest } from './relayRequest';
@@ -79,5 +81,26 @@ describe('relayRequest', () => {
     const failure = relayRequest(async () => Promise.reject(reason))({ url: 'https://a.example/' });
     await expect(failure).rejects.toBeInstanceOf(SyncError);
     await expect(failure).rejects.toMatchObject({ kind: 'retry', message });
+  });
+});
+
+describe('relayRequest through the test relay', () => {
+  it('keeps only the content type and retry-after headers, and any status is an answer', async () => {
+    const server = await new FakeDropbox().start();
+    try {
+      server.inject({ status: 429, headers: { 'Retry-After': '7', 'X-Extra': 'y' }, body: '{"error_summary":"too_many_requests/"}' });
+      const shell = new FakeShell();
+      const answer = await relayRequest(shell.invoke)({ method: 'POST', url: `${server.origin}/2/files/list_folder`, body: '{}' });
+      expect(answer.status).toBe(429);
+      expect(Object.keys(answer.headers)).toEqual(['content-type', 'retry-after']);
+      expect(answer.headers['retry-after']).toBe('7');
+      expect(text(answer.body)).toBe('{"error_summary":"too_many_requests/"}');
+      await expect(relayRequest(shell.invoke)({ method: 'PATCH', url: server.origin })).rejects.toMatchObject({
+        kind: 'retry',
+        message: 'Bu istek türü desteklenmiyor.',
+      });
+    } finally {
+      await server.close();
+    }
   });
 });
