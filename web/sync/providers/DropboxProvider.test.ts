@@ -3,7 +3,7 @@ import { dropboxContentHash } from '../../../tests/fakes/dropboxContentHash';
 import { FakeDropbox } from '../../../tests/fakes/FakeDropbox';
 import { FakeShell } from '../../../tests/fakes/FakeShell';
 import type { ProviderAuth } from '../CloudProvider';
-import { SyncError } from '../SyncError';
+import { syncFailure } from '../testing/syncFailure';
 import { dropboxApiArg } from './dropboxApiArg';
 import { dropboxRedirect } from './dropboxAuth';
 import { DropboxProvider } from './DropboxProvider';
@@ -33,15 +33,6 @@ function connected(): ProviderAuth {
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 
-async function failure(action: Promise<unknown>): Promise<[string, string]> {
-  try {
-    await action;
-  } catch (error) {
-    if (!(error instanceof SyncError)) throw error;
-    return [error.kind, error.message];
-  }
-  throw new Error('the action succeeded');
-}
 
 describe('Dropbox argument header and redirect', () => {
   it.each([
@@ -98,8 +89,8 @@ describe('Dropbox sign-in', () => {
   ])('fails when %s', async (_name, arrange, expected) => {
     arrange();
     const auth = provider.newAuth();
-    expect(await failure(auth.authorize(new ShellSignInFlow(shell.invoke)))).toEqual(expected);
-    expect(await failure(auth.token())).toEqual(['auth', 'Dropbox bağlantısı yok.']);
+    expect(await syncFailure(auth.authorize(new ShellSignInFlow(shell.invoke)))).toEqual(expected);
+    expect(await syncFailure(auth.token())).toEqual(['auth', 'Dropbox bağlantısı yok.']);
   });
 
   it.each([
@@ -108,7 +99,7 @@ describe('Dropbox sign-in', () => {
     [500, ['retry', "Dropbox'a ulaşılamıyor (500)."]],
   ])('maps a refresh answered %i', async (status, expected) => {
     dropbox.inject({ path: '/oauth2/token', status });
-    expect(await failure(connected().token())).toEqual(expected);
+    expect(await syncFailure(connected().token())).toEqual(expected);
   });
 });
 
@@ -139,7 +130,7 @@ describe('Dropbox folder', () => {
     expect(await remote.list()).toHaveLength(500);
     dropbox.put('/f500', utf8('x'));
     const listsBefore = dropbox.seen('/2/files/list_folder').length;
-    expect(await failure(remote.list())).toEqual(['retry', 'Dropbox klasörünün listesi tamamlanamadı.']);
+    expect(await syncFailure(remote.list())).toEqual(['retry', 'Dropbox klasörünün listesi tamamlanamadı.']);
     expect(dropbox.seen('/2/files/list_folder').length - listsBefore).toBe(500);
   });
 
@@ -184,7 +175,7 @@ describe('Dropbox folder', () => {
     await remote.list();
     expect(dropbox.oauth.refreshCount).toBe(2);
     dropbox.inject({ path: '/2/files', status: 401, times: 2 });
-    expect(await failure(remote.list())).toEqual(['auth', 'Dropbox bağlantısı reddedildi; yeniden bağlanmak gerekiyor.']);
+    expect(await syncFailure(remote.list())).toEqual(['auth', 'Dropbox bağlantısı reddedildi; yeniden bağlanmak gerekiyor.']);
   });
 
   it('asks for one refresh when two calls find the token expired together', async () => {
@@ -215,12 +206,12 @@ describe('Dropbox folder', () => {
   ])('maps %s', async (_name, arrange, expected) => {
     const remote = provider.remote(connected());
     arrange();
-    expect(await failure(remote.upload('resimler/x.png', utf8('12')))).toEqual(expected);
+    expect(await syncFailure(remote.upload('resimler/x.png', utf8('12')))).toEqual(expected);
   });
 
   it('does not accept a missing file on download', async () => {
     const remote = provider.remote(connected());
-    expect(await failure(remote.download({ id: 'id:gone', name: 'x', size: 0, tag: '' }))).toEqual([
+    expect(await syncFailure(remote.download({ id: 'id:gone', name: 'x', size: 0, tag: '' }))).toEqual([
       'fatal',
       'Dropbox isteği reddetti (409 path/not_found/..).',
     ]);
@@ -230,7 +221,7 @@ describe('Dropbox folder', () => {
     const remote = provider.remote(connected());
     shell.relayOptions = { timeoutMs: 150 };
     dropbox.inject({ path: '/2/files/list_folder', status: 'hang' });
-    const [kind, message] = await failure(remote.list());
+    const [kind, message] = await syncFailure(remote.list());
     expect(kind).toBe('retry');
     expect(message).toMatch(/^Sunucuya ulaşılamıyor: /);
   });

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { FakeGoogleDrive } from '../../../tests/fakes/FakeGoogleDrive';
 import { FakeShell } from '../../../tests/fakes/FakeShell';
 import type { ProviderAuth, SignInFlow } from '../CloudProvider';
-import { SyncError } from '../SyncError';
+import { syncFailure } from '../testing/syncFailure';
 import { resolveDriveSettings } from './driveSettings';
 import { fetchRequest } from './fetchRequest';
 import { GoogleDriveProvider } from './GoogleDriveProvider';
@@ -41,15 +41,6 @@ function bytes(length: number, seed = 1): Uint8Array {
   return out;
 }
 
-async function failure(action: Promise<unknown>): Promise<[string, string]> {
-  try {
-    await action;
-  } catch (error) {
-    if (!(error instanceof SyncError)) throw error;
-    return [error.kind, error.message];
-  }
-  throw new Error('the action succeeded');
-}
 
 describe('Google Drive sign-in', () => {
   it('signs in through the loopback flow, finds no folder and creates it, and stores nothing itself', async () => {
@@ -109,7 +100,7 @@ describe('Google Drive sign-in', () => {
   ])('fails when %s', async (_name, arrange, expected) => {
     arrange();
     const auth = provider.newAuth();
-    expect(await failure(auth.authorize(new ShellSignInFlow(new FakeShell().invoke)))).toEqual(expected);
+    expect(await syncFailure(auth.authorize(new ShellSignInFlow(new FakeShell().invoke)))).toEqual(expected);
     await expect(auth.token()).rejects.toMatchObject({ kind: 'auth', message: 'Drive bağlantısı yok.' });
   });
 
@@ -125,13 +116,13 @@ describe('Google Drive sign-in', () => {
       wait: async () => new URLSearchParams(answer),
       cancel: async () => undefined,
     };
-    expect(await failure(provider.newAuth().authorize(flow))).toEqual(['fatal', message]);
+    expect(await syncFailure(provider.newAuth().authorize(flow))).toEqual(['fatal', message]);
     expect(drive.seen('/token')).toHaveLength(0);
   });
 
   it('fails to retry when the token endpoint cannot be reached', async () => {
     await drive.close();
-    expect(await failure(connected().token())).toEqual(['retry', "Google'a ulaşılamıyor. İnternet bağlantını denetle."]);
+    expect(await syncFailure(connected().token())).toEqual(['retry', "Google'a ulaşılamıyor. İnternet bağlantını denetle."]);
   });
 
   it.each([
@@ -140,7 +131,7 @@ describe('Google Drive sign-in', () => {
     [503, ['retry', "Google'a ulaşılamıyor (503)."]],
   ])('maps a refresh answered %i', async (status, expected) => {
     drive.inject({ path: '/token', status });
-    expect(await failure(connected().token())).toEqual(expected);
+    expect(await syncFailure(connected().token())).toEqual(expected);
   });
 });
 
@@ -218,7 +209,7 @@ describe('Google Drive folder', () => {
 
   it('gives up with the auth kind on a second 401', async () => {
     drive.inject({ path: '/drive/v3/files', status: 401, times: 2 });
-    expect(await failure(provider.remote(auth, folderId).list())).toEqual([
+    expect(await syncFailure(provider.remote(auth, folderId).list())).toEqual([
       'auth',
       'Google bağlantısının süresi doldu ya da izin geri alındı.',
     ]);
@@ -234,7 +225,7 @@ describe('Google Drive folder', () => {
 
   it('stops with the auth kind when the grant was revoked', async () => {
     drive.oauth.revoke();
-    expect(await failure(provider.remote(auth, folderId).list())).toEqual([
+    expect(await syncFailure(provider.remote(auth, folderId).list())).toEqual([
       'auth',
       'Google bağlantısının süresi doldu ya da izin geri alındı.',
     ]);
@@ -252,13 +243,13 @@ describe('Google Drive folder', () => {
     ],
   ])('maps %s', async (_name, arrange, expected) => {
     arrange();
-    expect(await failure(provider.remote(auth, folderId).upload('resimler/x.png', bytes(MULTIPART_LIMIT + 1)))).toEqual(expected);
+    expect(await syncFailure(provider.remote(auth, folderId).upload('resimler/x.png', bytes(MULTIPART_LIMIT + 1)))).toEqual(expected);
   });
 
   it('fails to retry when the drive cannot be reached', async () => {
     const remote = provider.remote(auth, folderId);
     await auth.token();
     await drive.close();
-    expect(await failure(remote.list())).toEqual(['retry', "Google Drive'a ulaşılamıyor. İnternet bağlantını denetle."]);
+    expect(await syncFailure(remote.list())).toEqual(['retry', "Google Drive'a ulaşılamıyor. İnternet bağlantını denetle."]);
   });
 });

@@ -1,9 +1,10 @@
 import type { SignInFlow } from '../CloudProvider';
 import { SyncError } from '../SyncError';
 import type { DriveSettings } from './driveSettings';
-import { jsonBody, textOf, type HttpAnswer, type HttpSend } from './httpTypes';
+import type { HttpAnswer, HttpSend } from './httpTypes';
 import { createSignInSecrets } from './pkce';
 import { codeFromAnswer } from './signInAnswer';
+import { readGrant, readRefresh } from './tokenAnswer';
 import type { IssuedToken, TokenEndpoints } from './TokenAuth';
 
 /** The loopback ports registered as redirect addresses for the Dropbox app. */
@@ -50,26 +51,19 @@ export class DropboxTokenEndpoints implements TokenEndpoints {
       client_id: this.settings.dropboxAppKey,
       redirect_uri: redirect,
     });
-    const body = jsonBody(answer);
-    const accessToken = textOf(body.access_token);
-    if (answer.status !== 200 || accessToken === '') {
-      throw new SyncError(`Dropbox bağlantıyı tamamlamadı (${textOf(body.error) || answer.status}).`, 'fatal');
-    }
-    const refreshToken = textOf(body.refresh_token);
-    if (refreshToken === '') throw new SyncError('Dropbox kalıcı bağlantı anahtarı vermedi; yeniden dene.', 'fatal');
-    return { refreshToken, token: { accessToken, expiresIn: body.expires_in } };
+    return readGrant(answer, {
+      incomplete: (reason) => `Dropbox bağlantıyı tamamlamadı (${reason}).`,
+      noRefreshToken: 'Dropbox kalıcı bağlantı anahtarı vermedi; yeniden dene.',
+    });
   }
 
   async refresh(refreshToken: string | null): Promise<IssuedToken> {
     if (!refreshToken) throw new SyncError('Dropbox bağlantısı yok.', 'auth');
     const answer = await this.post({ grant_type: 'refresh_token', refresh_token: refreshToken, client_id: this.settings.dropboxAppKey });
-    const body = jsonBody(answer);
-    const accessToken = textOf(body.access_token);
-    if (answer.status === 200 && accessToken !== '') return { accessToken, expiresIn: body.expires_in };
-    if (answer.status === 400 || answer.status === 401) {
-      throw new SyncError('Dropbox bağlantısı geçersiz ya da izin geri alındı.', 'auth');
-    }
-    throw new SyncError(`Dropbox'a ulaşılamıyor (${answer.status}).`, 'retry');
+    return readRefresh(answer, {
+      revoked: 'Dropbox bağlantısı geçersiz ya da izin geri alındı.',
+      unreachable: (status) => `Dropbox'a ulaşılamıyor (${status}).`,
+    });
   }
 
   /** The relay's own failures are already `SyncError`s (retry). */

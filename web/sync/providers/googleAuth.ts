@@ -1,9 +1,10 @@
 import type { SignInFlow } from '../CloudProvider';
 import { SyncError } from '../SyncError';
 import type { DriveSettings } from './driveSettings';
-import { jsonBody, textOf, type HttpAnswer, type HttpSend } from './httpTypes';
+import { textOf, type HttpAnswer, type HttpSend } from './httpTypes';
 import { createSignInSecrets } from './pkce';
 import { codeFromAnswer } from './signInAnswer';
+import { readGrant, readRefresh } from './tokenAnswer';
 import type { IssuedToken, TokenEndpoints } from './TokenAuth';
 
 /** Access to the files this application created or opened, and nothing else. */
@@ -51,17 +52,15 @@ export class GoogleTokenEndpoints implements TokenEndpoints {
       ...this.secret(),
       redirect_uri: redirect,
     });
-    const body = jsonBody(answer);
-    const accessToken = textOf(body.access_token);
-    if (answer.status !== 200 || accessToken === '') {
-      throw new SyncError(`Google bağlantıyı tamamlamadı (${textOf(body.error) || answer.status}).`, 'fatal');
-    }
-    if (!textOf(body.scope).split(' ').includes(DRIVE_FILE_SCOPE)) {
-      throw new SyncError('Drive izni verilmedi. Yeniden bağlanırken Drive kutusunu işaretli bırak.', 'fatal');
-    }
-    const refreshToken = textOf(body.refresh_token);
-    if (refreshToken === '') throw new SyncError('Google kalıcı bağlantı anahtarı vermedi; yeniden dene.', 'fatal');
-    return { refreshToken, token: { accessToken, expiresIn: body.expires_in } };
+    return readGrant(answer, {
+      incomplete: (reason) => `Google bağlantıyı tamamlamadı (${reason}).`,
+      noRefreshToken: 'Google kalıcı bağlantı anahtarı vermedi; yeniden dene.',
+      check: (body) => {
+        if (!textOf(body.scope).split(' ').includes(DRIVE_FILE_SCOPE)) {
+          throw new SyncError('Drive izni verilmedi. Yeniden bağlanırken Drive kutusunu işaretli bırak.', 'fatal');
+        }
+      },
+    });
   }
 
   async refresh(refreshToken: string | null): Promise<IssuedToken> {
@@ -72,11 +71,7 @@ export class GoogleTokenEndpoints implements TokenEndpoints {
       client_id: this.settings.googleClientId,
       ...this.secret(),
     });
-    const body = jsonBody(answer);
-    const accessToken = textOf(body.access_token);
-    if (answer.status === 200 && accessToken !== '') return { accessToken, expiresIn: body.expires_in };
-    if (answer.status === 400 || answer.status === 401) throw new SyncError(GOOGLE_EXPIRED, 'auth');
-    throw new SyncError(`Google'a ulaşılamıyor (${answer.status}).`, 'retry');
+    return readRefresh(answer, { revoked: GOOGLE_EXPIRED, unreachable: (status) => `Google'a ulaşılamıyor (${status}).` });
   }
 
   private secret(): Record<string, string> {
