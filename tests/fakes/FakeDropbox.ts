@@ -21,7 +21,7 @@ export interface DropboxFile {
  */
 export class FakeDropbox extends FakeHttpServer {
   static readonly APP_KEY = 'velinto-test-key';
-  readonly oauth = new FakeOAuth(FakeDropbox.APP_KEY, null);
+  readonly oauth: FakeOAuth;
   /** Files by lower-case path. */
   readonly files = new Map<string, DropboxFile>();
   /** Bytes the account may hold. */
@@ -30,6 +30,12 @@ export class FakeDropbox extends FakeHttpServer {
   pageLimit = 2000;
   email = 'deneme@example.com';
   private revision = 1;
+
+  /** The app key the fake accepts; the program under test must be built with the same. */
+  constructor(appKey = FakeDropbox.APP_KEY) {
+    super();
+    this.oauth = new FakeOAuth(appKey, null);
+  }
 
   /** Adds or replaces a file as if another client had written it; answers it. */
   put(path: string, content: Uint8Array): DropboxFile {

@@ -27,13 +27,19 @@ const DRIVE_FILE_SCOPE = 'https://www.googleapis.com/auth/drive.file';
 export class FakeGoogleDrive extends FakeHttpServer {
   static readonly CLIENT_ID = 'velinto-test.apps.googleusercontent.com';
   static readonly CLIENT_SECRET = 'test-secret';
-  readonly oauth = new FakeOAuth(FakeGoogleDrive.CLIENT_ID, FakeGoogleDrive.CLIENT_SECRET);
+  readonly oauth: FakeOAuth;
   readonly files = new Map<string, DriveFile>();
   /** Bytes of content the account may hold. */
   quota = Number.MAX_SAFE_INTEGER;
   user: { emailAddress?: string; displayName?: string } = { emailAddress: 'deneme@example.com', displayName: 'Deneme' };
   private nextId = 1;
   private readonly sessions = new Map<string, Record<string, unknown>>();
+
+  /** The registration the fake accepts; the program under test must be built with the same. */
+  constructor(clientId = FakeGoogleDrive.CLIENT_ID, clientSecret = FakeGoogleDrive.CLIENT_SECRET) {
+    super();
+    this.oauth = new FakeOAuth(clientId, clientSecret);
+  }
 
   /** Adds a file or folder as if another client had made it; answers it. */
   add(file: Partial<DriveFile> & { name: string }): DriveFile {
