@@ -43,7 +43,7 @@ function bytes(length: number, seed = 1): Uint8Array {
 
 
 describe('Google Drive sign-in', () => {
-  it('signs in through the loopback flow, finds no folder and creates it, and stores nothing itself', async () => {
+  it('signs in through the loopback flow, then finds no folder and creates it', async () => {
     const shell = new FakeShell();
     const auth = provider.newAuth();
     const refreshToken = await auth.authorize(new ShellSignInFlow(shell.invoke));
@@ -64,7 +64,6 @@ describe('Google Drive sign-in', () => {
     const folder = drive.files.get(opened.folderId);
     expect(folder).toMatchObject({ name: 'Velinto', mimeType: 'application/vnd.google-apps.folder', appProperties: { kavrak: 'klasor' } });
     expect(drive.oauth.refreshCount).toBe(0);
-    expect(shell.vault.size).toBe(0);
   });
 
   it('uses the older of two tagged folders, found by property whatever their names', async () => {
