@@ -13,8 +13,8 @@ import { ShellSignInFlow } from './ShellSignInFlow';
 let drive: FakeGoogleDrive;
 let provider: GoogleDriveProvider;
 
-beforeEach(async () => {
-  drive = await new FakeGoogleDrive().start();
+/** A provider built for the fake, with direct requests given `timeoutMs` each. */
+function providerFor(timeoutMs: number): GoogleDriveProvider {
   const origin = drive.origin;
   const settings = resolveDriveSettings({
     googleClientId: FakeGoogleDrive.CLIENT_ID,
@@ -23,7 +23,12 @@ beforeEach(async () => {
     googleOAuth: origin,
     googleApi: origin,
   });
-  provider = new GoogleDriveProvider(settings, fetchRequest(), () => drive.oauth.now());
+  return new GoogleDriveProvider(settings, fetchRequest(timeoutMs), () => drive.oauth.now());
+}
+
+beforeEach(async () => {
+  drive = await new FakeGoogleDrive().start();
+  provider = providerFor(5000);
 });
 
 afterEach(async () => {
@@ -243,6 +248,13 @@ describe('Google Drive folder', () => {
   ])('maps %s', async (_name, arrange, expected) => {
     arrange();
     expect(await syncFailure(provider.remote(auth, folderId).upload('resimler/x.png', bytes(MULTIPART_LIMIT + 1)))).toEqual(expected);
+  });
+
+  it('fails to retry when the drive does not answer in time', async () => {
+    const slow = providerFor(150);
+    const remote = slow.remote(slow.newAuth(drive.oauth.grant()), folderId);
+    drive.inject({ path: '/drive/v3/files', status: 'hang' });
+    expect(await syncFailure(remote.list())).toEqual(['retry', "Google Drive'a ulaşılamıyor. İnternet bağlantını denetle."]);
   });
 
   it('fails to retry when the drive cannot be reached', async () => {
