@@ -69,6 +69,17 @@ describe('DriveVault', () => {
     await vault.clear();
     expect(await vault.read()).toBeNull();
   });
+
+  it.each([
+    ['read', 'Bağlantı bilgisi okunamadı: Permission denied (os error 13)', 'Bağlantı bilgisi okunamadı: Permission denied (os error 13)'],
+    ['write', 'Bağlantı bilgisi kaydedilemedi: No space left on device (os error 28)', 'Bağlantı bilgisi kaydedilemedi: No space left on device (os error 28)'],
+    ['clear', undefined, 'Bağlantı bilgisi silinemedi.'],
+  ] as const)('fails a refused %s with the shell text as a SyncError', async (operation, reason, message) => {
+    const vault = new DriveVault(async () => Promise.reject(reason));
+    const action = operation === 'write' ? vault.write('{}') : vault[operation]();
+    await expect(action).rejects.toBeInstanceOf(SyncError);
+    await expect(action).rejects.toMatchObject({ message });
+  });
 });
 
 describe('parseDriveConnection', () => {

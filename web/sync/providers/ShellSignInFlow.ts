@@ -1,6 +1,7 @@
 import type { ShellInvoke } from '../../storage/shellInvoke';
 import type { SignInFlow } from '../CloudProvider';
 import { SyncError } from '../SyncError';
+import { shellText } from './shellText';
 
 /** The message of a sign-in the user cancelled; the sync service treats it as a quiet return. */
 export const SIGN_IN_CANCELLED = 'Bağlanmaktan vazgeçildi.';
@@ -48,11 +49,10 @@ export class ShellSignInFlow implements SignInFlow {
 function waitFailure(reason: unknown): string {
   if (reason === 'iptal') return SIGN_IN_CANCELLED;
   if (reason === 'zaman_asimi') return 'Tarayıcıdan yanıt gelmedi. Yeniden dene.';
-  if (typeof reason === 'string' && reason !== '') return reason;
-  return 'İzin yanıtı alınamadı.';
+  return shellText(reason, 'İzin yanıtı alınamadı.');
 }
 
 /** A rejected start or open ends the sign-in with the shell's text. */
 function shellFailure(reason: unknown): SyncError {
-  return new SyncError(typeof reason === 'string' && reason !== '' ? reason : 'İzin yanıtı alınamadı.', 'fatal');
+  return new SyncError(shellText(reason, 'İzin yanıtı alınamadı.'), 'fatal');
 }

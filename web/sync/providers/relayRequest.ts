@@ -1,6 +1,7 @@
 import type { ShellInvoke } from '../../storage/shellInvoke';
 import { SyncError } from '../SyncError';
 import type { HttpAnswer, HttpRequest, HttpSend } from './httpTypes';
+import { shellText } from './shellText';
 
 const UNREADABLE = 'Sunucudan anlaşılır bir yanıt gelmedi.';
 const UNREACHABLE = 'Sunucuya ulaşılamıyor. İnternet bağlantını denetle.';
@@ -58,7 +59,7 @@ export function relayRequest(invoke: ShellInvoke): HttpSend {
         },
       });
     } catch (reason) {
-      throw new SyncError(typeof reason === 'string' && reason !== '' ? reason : UNREACHABLE, 'retry');
+      throw new SyncError(shellText(reason, UNREACHABLE), 'retry');
     }
     return decodeRelayAnswer(answerBytes(answer));
   };
