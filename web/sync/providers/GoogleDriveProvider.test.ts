@@ -78,6 +78,12 @@ describe('Google Drive sign-in', () => {
     expect((await provider.open(connected(), 'Velinto')).folderId).toBe(older.id);
   });
 
+  it('fails the opening when the new folder comes back without an id', async () => {
+    drive.inject({ path: '/drive/v3/files', status: 200, body: '{"files":[]}' });
+    drive.inject({ path: '/drive/v3/files', status: 200, body: '{}' });
+    expect(await syncFailure(provider.open(connected(), 'Velinto'))).toEqual(['retry', 'Google Drive isteği tamamlanamadı (200).']);
+  });
+
   it.each([
     ['displayName', { displayName: 'Deneme Kişi' }, 'Deneme Kişi'],
     ['nothing', {}, 'Google hesabı'],

@@ -1,4 +1,5 @@
 import type { CloudProvider, OpenedDrive, ProviderAuth, RemoteFolder } from '../CloudProvider';
+import { SyncError } from '../SyncError';
 import type { DriveSettings } from './driveSettings';
 import { fetchRequest } from './fetchRequest';
 import { GoogleTokenEndpoints } from './googleAuth';
@@ -60,7 +61,10 @@ export class GoogleDriveProvider implements CloudProvider {
       mimeType: FOLDER_TYPE,
       appProperties: { kavrak: 'klasor' },
     });
-    return textOf(jsonBody(created).id);
+    const id = textOf(jsonBody(created).id);
+    // Without an id the connection could not be stored as usable; better to fail the sign-in now.
+    if (!id) throw new SyncError(`Google Drive isteği tamamlanamadı (${created.status}).`, 'retry');
+    return id;
   }
 
   private call(auth: ProviderAuth, method: string, path: string, query: Record<string, string>, json?: unknown) {
