@@ -15,6 +15,23 @@ function buildId(): string {
   }
 }
 
+// Cloud drive registrations and hosts, taken from the build's environment; what is left empty
+// falls back to the defaults in web/sync/providers/driveSettings.ts.
+function driveSettings(): Record<string, string> {
+  const env = process.env;
+  return {
+    googleClientId: env.VELINTO_GOOGLE_CLIENT_ID ?? '',
+    googleClientSecret: env.VELINTO_GOOGLE_CLIENT_SECRET ?? '',
+    dropboxAppKey: env.VELINTO_DROPBOX_APP_KEY ?? '',
+    googleAccounts: env.VELINTO_GOOGLE_ACCOUNTS_ORIGIN ?? '',
+    googleOAuth: env.VELINTO_GOOGLE_OAUTH_ORIGIN ?? '',
+    googleApi: env.VELINTO_GOOGLE_API_ORIGIN ?? '',
+    dropboxWeb: env.VELINTO_DROPBOX_WEB_ORIGIN ?? '',
+    dropboxApi: env.VELINTO_DROPBOX_API_ORIGIN ?? '',
+    dropboxContent: env.VELINTO_DROPBOX_CONTENT_ORIGIN ?? '',
+  };
+}
+
 // The entry document lives in web/static; its plain files (theme.js, favicon.svg)
 // are copied untouched from web/static/public so they keep their fixed names.
 export default defineConfig({
@@ -22,7 +39,7 @@ export default defineConfig({
   publicDir: 'public',
   base: '/',
   plugins: [react()],
-  define: { __VELINTO_BUILD_ID__: JSON.stringify(buildId()) },
+  define: { __VELINTO_BUILD_ID__: JSON.stringify(buildId()), __VELINTO_DRIVE__: JSON.stringify(driveSettings()) },
   build: {
     outDir: fileURLToPath(new URL('./web/dist', import.meta.url)),
     emptyOutDir: true,
