@@ -13,6 +13,7 @@ import * as Y from 'yjs';
 import { SEALED_MARK } from '../../web/storage/folderLayout';
 import { decodeFrame, encodeFrame } from '../../web/storage/frame';
 import { Sandbox, startApp, type RunningApp } from './harness';
+import { topicRow, waitFor } from './locators';
 import { FIXTURE_DEVICE, pageUpdate, writeNotesFolder } from './notesFixture';
 
 const DEVICE = 'ekran';
@@ -154,16 +155,6 @@ afterEach(async () => {
   fifo = undefined;
 });
 
-async function waitFor(check: () => Promise<boolean>, what: string, timeoutMs = 10_000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (await check().catch(() => false)) return;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-const topicRow = (title: string) => By.xpath(`//li[contains(@class,'topic-row')][.//span[normalize-space(.)=${JSON.stringify(title)}]]`);
 
 /**
  * The open page once its load has ended: its title, editor text (empty when it could not be
@@ -183,7 +174,7 @@ async function openPage(driver: WebDriver, title: string) {
          notice: notice ? notice.innerText : null,
        };`,
     ) as Promise<{ title: string; text: string; editable: boolean; notice: string | null } | null>;
-  await waitFor(async () => (await read())?.title === title, `the page ${title} to load`);
+  await waitFor(async () => (await read())?.title === title, 10_000, `the page ${title} to load`);
   // Merged files arrive in the editor right after the load.
   await new Promise((r) => setTimeout(r, 300));
   return (await read())!;
@@ -224,7 +215,7 @@ it.each(rows)('$name', async (row) => {
 
   app = await startApp(sandbox, { KAVRAK_CIHAZ: DEVICE });
   const { driver } = app;
-  await waitFor(async () => (await driver.findElements(topicRow(TARGET))).length > 0 && (await driver.findElements(topicRow(SOUND))).length > 0, 'the tree', 15_000);
+  await waitFor(async () => (await driver.findElements(topicRow(TARGET))).length > 0 && (await driver.findElements(topicRow(SOUND))).length > 0, 15_000, 'the tree');
 
   const sound = await openPage(driver, SOUND);
   if (row.soundReachable) expect(sound.text).toContain(SOUND_TEXT);
@@ -250,12 +241,12 @@ it.each(rows)('$name', async (row) => {
     await waitFor(async () => {
       const page = await openPage(driver, TARGET);
       return page.notice === null && page.editable;
-    }, 'the page to take edits', 15_000);
+    }, 15_000, 'the page to take edits');
   }
   if (row.target !== 'unreached') {
     await typeIntoPage(driver, ' eklendi');
     const status = () => driver.executeScript('return document.querySelector(".statusbar").innerText + " | " + document.querySelector(".editor-host .tiptap").innerText') as Promise<string>;
-    await waitFor(async () => /Kaydedildi \d\d:\d\d/.test(await status()), 'the save').catch(async (error) => {
+    await waitFor(async () => /Kaydedildi \d\d:\d\d/.test(await status()), 10_000, 'the save').catch(async (error) => {
       throw new Error(`${String(error)}: ${await status()}`);
     });
   }

@@ -6,6 +6,7 @@ import { By, Key } from 'selenium-webdriver';
 import { afterEach, expect, it } from 'vitest';
 import { findProgram } from '../../bench/processTree';
 import { prepareWindowClose, Sandbox, startApp, type RunningApp } from './harness';
+import { waitFor } from './locators';
 
 let sandbox: Sandbox | undefined;
 let app: RunningApp | undefined;
@@ -17,19 +18,6 @@ afterEach(async () => {
   sandbox = undefined;
 });
 
-async function waitFor(what: string, check: () => Promise<boolean> | boolean, timeoutMs = 10_000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      if (await check()) return;
-    } catch {
-      // re-rendered between finding and reading
-    }
-    if (Date.now() > deadline) throw new Error(`timed out: ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
 it('closing the window with close-to-tray off keeps the text typed just before', async () => {
   sandbox = new Sandbox();
   const appData = join(sandbox.config, 'com.velinto.app');
@@ -37,7 +25,7 @@ it('closing the window with close-to-tray off keeps the text typed just before',
   writeFileSync(join(appData, 'ayarlar.json'), JSON.stringify({ closeToTray: false, trayHintShown: true }));
   app = await startApp(sandbox, { KAVRAK_CIHAZ: 'kapanis1' });
   const driver = app.driver;
-  await waitFor('the editor', async () => (await driver.findElements(By.css('.editor-host .tiptap'))).length > 0, 15_000);
+  await waitFor(async () => (await driver.findElements(By.css('.editor-host .tiptap'))).length > 0, 15_000, 'the editor');
   const program = findProgram('velinto', sandbox.notes);
   expect(program).toBeDefined();
 
@@ -49,7 +37,7 @@ it('closing the window with close-to-tray off keeps the text typed just before',
   await driver.actions().sendKeys(Key.END, marker).perform();
   // At once: the page's save delay (700 ms after the last key) has not run out yet.
   await close();
-  await waitFor('the program to end', () => findProgram('velinto', sandbox!.notes) === undefined);
+  await waitFor(() => findProgram('velinto', sandbox!.notes) === undefined, 10_000, 'the program to end');
 
   const pages = join(sandbox.notes, 'sayfalar');
   const saved = readdirSync(pages).some((id) =>

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { Sandbox, startApp, type RunningApp } from './harness';
+import { button, findWhenPresent, labelled, topicRow, waitFor, xpathText } from './locators';
 
 let sandbox: Sandbox;
 let app: RunningApp;
@@ -28,36 +29,12 @@ afterAll(async () => {
   sandbox?.remove();
 });
 
-async function waitFor(check: () => Promise<boolean>, timeoutMs = 10_000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  let lastError: unknown;
-  for (;;) {
-    try {
-      if (await check()) return;
-    } catch (error) {
-      lastError = error; // the element may be re-rendered between finding and reading it
-    }
-    if (Date.now() > deadline) throw new Error(`timed out${lastError ? `: ${String(lastError)}` : ''}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-/** `text` as an XPath 1.0 string literal, which has no escapes: quotes of one kind go inside the other. */
-const xpathLiteral = (text: string) =>
-  !text.includes('"') ? `"${text}"` : !text.includes("'") ? `'${text}'` : `concat(${text.split('"').map((part) => `"${part}"`).join(`, '"', `)})`;
-const xpathText = (text: string) => `normalize-space(.)=${xpathLiteral(text)}`;
-const button = (text: string) => By.xpath(`//button[${xpathText(text)}]`);
 const dialogButton = (text: string) => By.xpath(`//div[@role='dialog']//button[${xpathText(text)}]`);
-const labelled = (label: string) => By.css(`[aria-label=${JSON.stringify(label)}]`);
 const fieldLabelled = (label: string) => By.xpath(`//div[@role='dialog']//input[@id=//label[${xpathText(label)}]/@for]`);
-const topicRow = (title: string) => By.xpath(`//li[contains(@class,'topic-row')][.//span[${xpathText(title)}]]`);
 const lockPanel = By.css('.lock-panel');
 const panelField = labelled('Genel bölümünün şifresi');
 
-async function find(locator: By, timeoutMs?: number): Promise<WebElement> {
-  await waitFor(async () => (await driver.findElements(locator)).length > 0, timeoutMs);
-  return driver.findElement(locator);
-}
+const find = (locator: By, timeoutMs?: number): Promise<WebElement> => findWhenPresent(driver, locator, timeoutMs);
 
 async function click(locator: By): Promise<void> {
   await (await find(locator)).click();

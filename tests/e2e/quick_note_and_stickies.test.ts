@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterEach, beforeEach, expect, it } from 'vitest';
 import { runBinary, Sandbox, startApp, type RunningApp } from './harness';
+import { labelled, waitFor } from './locators';
 
 let sandbox: Sandbox;
 let app: RunningApp | undefined;
@@ -22,20 +23,6 @@ afterEach(async () => {
   sandbox.remove();
 });
 
-async function waitFor(check: () => Promise<boolean>, timeoutMs = 8000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      if (await check()) return;
-    } catch {
-      // re-rendered between finding and reading
-    }
-    if (Date.now() > deadline) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-const byLabel = (label: string) => By.css(`[aria-label=${JSON.stringify(label)}]`);
 const toolbarButton = (title: string) => By.css(`button[title=${JSON.stringify(title)}]`);
 
 /** The sticky notes on the page as drawn: kind, left, top and text. */
@@ -91,7 +78,7 @@ it('stacks new notes 22 pixels apart, stops a dragged note at the top, and remov
   await driver.findElement(toolbarButton('Metin kutusu ekle')).click();
   await waitFor(async () => (await drawnStickies()).some((n) => n.kind === 'text'));
   const box = await driver.findElement(By.css('.sticky--text'));
-  await box.findElement(byLabel('Sayfa metnine çevir')).click();
+  await box.findElement(labelled('Sayfa metnine çevir')).click();
   await waitFor(async () => (await toasts()).includes('Boş kutu kaldırıldı.'));
   expect((await drawnStickies()).some((n) => n.kind === 'text')).toBe(false);
 });
@@ -105,7 +92,7 @@ it('the board lists a page\'s pinned notes first and never its text boxes', asyn
   await driver.actions().sendKeys('kutu').perform();
   await waitFor(async () => (await drawnStickies()).length === 3);
   const second = await driver.findElement(By.xpath("//div[contains(@class,'sticky--note')][.//textarea[.='ikinci']]"));
-  await second.findElement(byLabel('Sabitle')).click();
+  await second.findElement(labelled('Sabitle')).click();
   // The board reads what the page has saved (a save follows 700 ms after the last change).
   await waitFor(async () => (await toasts()).includes('Kaydedildi'));
   await new Promise((r) => setTimeout(r, 1500));

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { Sandbox, startApp, type RunningApp } from './harness';
+import { button, findWhenPresent, labelled, topicRow, waitFor, xpathText } from './locators';
 
 let sandbox: Sandbox;
 let app: RunningApp;
@@ -33,31 +34,10 @@ afterAll(async () => {
   sandbox?.remove();
 });
 
-async function waitFor(check: () => Promise<boolean>, timeoutMs = 8000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  let lastError: unknown;
-  for (;;) {
-    try {
-      if (await check()) return;
-    } catch (error) {
-      lastError = error; // the element may be re-rendered between finding and reading it
-    }
-    if (Date.now() > deadline) throw new Error(`timed out${lastError ? `: ${String(lastError)}` : ''}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-const xpathText = (text: string) => `normalize-space(.)=${JSON.stringify(text)}`;
-const button = (text: string) => By.xpath(`//button[${xpathText(text)}]`);
-const labelled = (label: string) => By.css(`[aria-label=${JSON.stringify(label)}]`);
-const topicRow = (title: string) => By.xpath(`//li[contains(@class,'topic-row')][.//span[${xpathText(title)}]]`);
 const railTab = (name: string) => By.xpath(`//nav[@aria-label='Bölüm ayraçları']/button[.//span[${xpathText(name)}]]`);
 const pageTab = (title: string) => By.xpath(`//div[@role='tablist']//button[@role='tab'][${xpathText(title)}]`);
 
-async function find(locator: By): Promise<WebElement> {
-  await waitFor(async () => (await driver.findElements(locator)).length > 0);
-  return driver.findElement(locator);
-}
+const find = (locator: By): Promise<WebElement> => findWhenPresent(driver, locator);
 
 async function click(locator: By): Promise<void> {
   await (await find(locator)).click();

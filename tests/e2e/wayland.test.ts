@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { afterEach, beforeEach, expect, it } from 'vitest';
 import { runBinary, Sandbox, startApp, type RunningApp } from './harness';
+import { waitFor } from './locators';
 
 const SOCKET = 'velinto-wayland';
 
@@ -12,26 +13,13 @@ let sandbox: Sandbox;
 let compositor: ChildProcess | undefined;
 let app: RunningApp | undefined;
 
-async function waitFor(check: () => boolean | Promise<boolean>, what: string, timeoutMs = 15_000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      if (await check()) return;
-    } catch {
-      // the page re-rendered between finding and reading
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
 beforeEach(async () => {
   sandbox = new Sandbox();
   compositor = spawn('weston', ['--backend=headless-backend.so', `--socket=${SOCKET}`, '--idle-time=0', '--width=1400', '--height=900'], {
     env: sandbox.env({ DISPLAY: undefined, WAYLAND_DISPLAY: undefined }),
     stdio: 'ignore',
   });
-  await waitFor(() => existsSync(join(sandbox.runtime, SOCKET)), 'the compositor');
+  await waitFor(() => existsSync(join(sandbox.runtime, SOCKET)), 15_000, 'the compositor');
 });
 afterEach(async () => {
   await app?.stop();
@@ -58,7 +46,7 @@ it.each([
     'stderr',
   );
   const driver = app.driver;
-  await waitFor(async () => (await driver.findElements(By.css('.editor-host .tiptap'))).length > 0, 'the editor');
+  await waitFor(async () => (await driver.findElements(By.css('.editor-host .tiptap'))).length > 0, 15_000, 'the editor');
   expect(await driver.getTitle()).toBe('Velinto');
 
   // Alt+N inside the window opens a quick note.
@@ -66,13 +54,14 @@ it.each([
   await driver.actions().keyDown(Key.ALT).sendKeys('n').keyUp(Key.ALT).perform();
   await waitFor(
     async () => String(await driver.executeScript('return document.querySelector(".page-head input")?.value ?? ""')).startsWith('Hızlı not · '),
+    15_000,
     'the quick note',
   );
 
   // The window's size is kept; a position, which Wayland does not give, is not.
   expect((await runBinary(sandbox, ['--quit'], env).exited).code).toBe(0);
   const stateFile = join(sandbox.config, 'com.velinto.app', '.window-state.json');
-  await waitFor(() => existsSync(stateFile), 'the window state');
+  await waitFor(() => existsSync(stateFile), 15_000, 'the window state');
   const state = JSON.parse(readFileSync(stateFile, 'utf8')) as Record<string, unknown>;
   expect(state).toMatchObject({ width: 1280, height: 820 });
   expect(state).not.toHaveProperty('x');
