@@ -28,8 +28,9 @@ function summary(name: string, starts: TracedStart[], milestones: string[]): str
     if (values.length === 0) return `  ${milestone}: not reached`;
     return `  ${milestone}: median ${median(values)} ms (runs: ${values.join(', ')})`;
   });
-  const pss = starts.map((s) => s.pssMiB);
-  lines.push(`  PSS of the process tree after start: median ${median(pss).toFixed(0)} MiB (runs: ${pss.map((v) => v.toFixed(0)).join(', ')})`);
+  const mib = (values: number[]) => `median ${median(values).toFixed(0)} MiB (runs: ${values.map((v) => v.toFixed(0)).join(', ')})`;
+  lines.push(`  PSS of the process tree after start: ${mib(starts.map((s) => s.pssMiB))}`);
+  lines.push(`    of which private to it: ${mib(starts.map((s) => s.privateMiB))}`);
   return `${name}, time since process start:\n${lines.join('\n')}`;
 }
 

@@ -2,7 +2,7 @@
 // page's through WebKit's console printing) and collects them, with the memory after start.
 import { spawn } from 'node:child_process';
 import { Output, type Sandbox } from '../tests/e2e/harness';
-import { treePssMiB } from './processTree';
+import { treePrivateMiB, treePssMiB } from './processTree';
 
 const LINE = /startup-trace (\S+) (-?\d+) ms/g;
 
@@ -17,6 +17,8 @@ export interface TracedStart {
   milestones: Map<string, number>;
   /** PSS of the process tree, `settleMs` after the last milestone. */
   pssMiB: number;
+  /** Its private memory at the same moment. */
+  privateMiB: number;
 }
 
 /**
@@ -43,7 +45,8 @@ export async function tracedStart(
       await new Promise((r) => setTimeout(r, 10));
     }
     await new Promise((r) => setTimeout(r, settleMs));
-    return { milestones: parseTrace(output.stdout + output.stderr), pssMiB: treePssMiB(child.pid!) };
+    const pssMiB = treePssMiB(child.pid!);
+    return { milestones: parseTrace(output.stdout + output.stderr), pssMiB, privateMiB: treePrivateMiB(child.pid!) };
   } finally {
     child.kill('SIGTERM');
     await exited;
