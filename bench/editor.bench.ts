@@ -61,7 +61,10 @@ function percentile(sorted: number[], p: number): number {
 
 function describe(times: number[]): string {
   const sorted = [...times].sort((a, b) => a - b);
-  return `median ${percentile(sorted, 50).toFixed(3)} ms, p95 ${percentile(sorted, 95).toFixed(3)} ms, max ${sorted.at(-1)!.toFixed(3)} ms`;
+  return (
+    `median ${percentile(sorted, 50).toFixed(3)} ms, p95 ${percentile(sorted, 95).toFixed(3)} ms, ` +
+    `p99 ${percentile(sorted, 99).toFixed(3)} ms, max ${sorted.at(-1)!.toFixed(3)} ms`
+  );
 }
 
 it('typing on a 100 KiB page', async () => {
@@ -110,7 +113,7 @@ it('typing on a 100 KiB page', async () => {
     [
       `page: ${(new TextEncoder().encode(text).length / 1024).toFixed(1)} KiB of text, ${editor.state.doc.childCount} blocks, ${(storedBytes / 1024).toFixed(1)} KiB as a Yjs update`,
       `editor open (create to first render of the document): ${openMs.toFixed(1)} ms, of which reading the stored document ${convertMs.toFixed(1)} ms (the rest: view, plugins and jsdom's DOM)`,
-      `keystroke transaction, ${KEYSTROKES} keystrokes: ${describe(plain)}`,
+      `keystroke transaction, ${KEYSTROKES} keystrokes: ${describe(plain)} (goal in the real program: median < 4 ms, p99 < 16 ms)`,
       `keystroke transaction + word count: ${describe(counted)}`,
       `keystroke transaction while a search with ${hits} hits runs: ${describe(searching)}`,
     ].join('\n'),

@@ -77,7 +77,7 @@ it(`opening a ${PAGE_BYTES / 1024} KiB page, ${runs} times`, async () => {
     }
     console.log(
       `open a ${PAGE_BYTES / 1024} KiB page → editable editor: median ${median(times).toFixed(0)} ms ` +
-        `(runs: ${times.map((t) => t.toFixed(0)).join(', ')})`,
+        `(runs: ${times.map((t) => t.toFixed(0)).join(', ')}; goal ≤ 50 ms from memory, as here; ≤ 100 ms from disk)`,
     );
   } finally {
     await app.stop();

@@ -46,10 +46,10 @@ function descendants(root: number): number[] {
   return tree;
 }
 
-function pssKiB(pid: number): number {
+function rollupKiB(pid: number, fields: string[]): number {
   try {
-    const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-    return match ? Number(match[1]) : 0;
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return fields.reduce((sum, field) => sum + Number(text.match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0), 0);
   } catch {
     return 0;
   }
@@ -57,7 +57,16 @@ function pssKiB(pid: number): number {
 
 /** PSS in MiB of a process and all its descendants. */
 export function treePssMiB(root: number): number {
-  return descendants(root).reduce((sum, pid) => sum + pssKiB(pid), 0) / 1024;
+  return descendants(root).reduce((sum, pid) => sum + rollupKiB(pid, ['Pss']), 0) / 1024;
+}
+
+/**
+ * Memory in MiB held by the process tree alone (its private pages). Unlike PSS it does not
+ * depend on who else maps the same libraries: another WebKit program running on the machine
+ * halves the share of WebKit's library pages that PSS counts.
+ */
+export function treePrivateMiB(root: number): number {
+  return descendants(root).reduce((sum, pid) => sum + rollupKiB(pid, ['Private_Clean', 'Private_Dirty']), 0) / 1024;
 }
 
 /** The middle value. */

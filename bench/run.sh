@@ -13,5 +13,5 @@ echo "== notes folder commands against plain references"
 "$build/store_bench"
 
 echo "== start-up, bridge and web layers"
-VELINTO_BINARY="$PWD/$build/velinto" dbus-run-session -- xvfb-run -a \
+VELINTO_BINARY="$PWD/$build/velinto" VELINTO_REFERENCE="$PWD/$build/reference_window" dbus-run-session -- xvfb-run -a \
   npx vitest run --config vitest.bench.config.ts

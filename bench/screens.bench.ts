@@ -1,50 +1,17 @@
 // Cold start of the real program on a notes folder of 1,000 pages: process start to the main
 // layout with the tree shown, and the proportional memory (PSS) of the whole process tree after
 // start. The folder is written beforehand by the notes service itself, running in Node.
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import * as Y from 'yjs';
+import { cpSync, rmSync } from 'node:fs';
 import { expect, it } from 'vitest';
-import { LocalBackend } from '../web/storage/LocalBackend';
-import { NodeFolderStorage } from '../web/storage/bench/NodeFolderStorage';
 import { Sandbox, startApp } from '../tests/e2e/harness';
+import { generatedFolder } from './notesFolder';
 import { findProgram, median, processStat, treePssMiB } from './processTree';
 
 const PAGES = 1000;
 const runs = Number(process.env.VELINTO_BENCH_RUNS ?? 5);
-const SECTIONS = 10;
-const WORDS = ['defter', 'bölüm', 'sayfa', 'not', 'liste', 'tablo', 'resim', 'çizim', 'konu', 'metin'];
-
-/** Writes a notes folder with `PAGES` pages (ten sections, topics with child pages, a paragraph each). */
-async function fillFolder(folder: string): Promise<void> {
-  const backend = new LocalBackend(new NodeFolderStorage(folder, 'bench'), { pollMs: 0 });
-  await backend.ready;
-  const ask = (method: string, path: string, body?: unknown) => backend.handle(method, path, body) as Promise<{ id: string }>;
-  const notebook = await ask('POST', '/api/notebooks', { name: 'Ölçüm' });
-  let made = 0;
-  for (let s = 0; s < SECTIONS; s++) {
-    const section = await ask('POST', '/api/sections', { notebookId: notebook.id, name: `Bölüm ${s + 1}` });
-    let topic: string | null = null;
-    for (let p = 0; p < PAGES / SECTIONS; p++, made++) {
-      // Every fifth page is a topic; the four after it are its pages.
-      const parentId = p % 5 === 0 ? null : topic;
-      const page = await ask('POST', '/api/pages', { sectionId: section.id, parentId, title: `Sayfa ${made + 1}` });
-      if (parentId === null) topic = page.id;
-      await backend.withPage(page.id, async (live) => {
-        const paragraph = new Y.XmlElement('paragraph');
-        paragraph.insert(0, [new Y.XmlText(Array.from({ length: 40 }, (_, w) => WORDS[(made + w) % WORDS.length]).join(' '))]);
-        live.doc.getXmlFragment('default').push([paragraph]);
-      });
-    }
-  }
-  await backend.flushAll();
-  backend.stop();
-}
 
 it(`cold start on ${PAGES} pages over ${runs} runs`, async () => {
-  const template = mkdtempSync(join(tmpdir(), 'velinto-bench-notes-'));
-  await fillFolder(template);
+  const template = await generatedFolder(PAGES);
   const toTree: number[] = [];
   const afterLoad: number[] = [];
   const pss: number[] = [];

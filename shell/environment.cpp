@@ -36,6 +36,9 @@ OutsideConfig read_outside_config(const EnvLookup& getenv) {
     std::string_view id = trim_ascii(*value);
     if (is_valid_device_id(id)) config.device_id = std::string(id);
   }
+  if (auto value = getenv("KAVRAK_ACILIS_IZI"); value && !trim_ascii(*value).empty()) {
+    config.startup_trace = config.in_force();
+  }
   return config;
 }
 

@@ -16,6 +16,9 @@ struct OutsideConfig {
   std::optional<url::Url> server;                   // KAVRAK_SERVER, normalised
   std::optional<std::filesystem::path> notes_folder;  // KAVRAK_KLASOR, absolute, as given
   std::optional<std::string> device_id;              // KAVRAK_CIHAZ
+  // KAVRAK_ACILIS_IZI: print the start-up milestones. A test hook, so taken only together
+  // with a server address or a notes folder.
+  bool startup_trace = false;
 
   // Outside configuration is in force when a server address or a notes folder was given;
   // the test hooks of the program are active only then.

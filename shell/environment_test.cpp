@@ -71,9 +71,31 @@ TEST(OutsideConfig, ServerIsNormalisedOrIgnored) {
   }
 }
 
+TEST(OutsideConfig, StartupTraceOnlyWithOutsideConfiguration) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    bool expected;
+  } cases[] = {
+      {{{"KAVRAK_ACILIS_IZI", "1"}, {"KAVRAK_KLASOR", "/srv/notlar"}}, true},
+      {{{"KAVRAK_ACILIS_IZI", "evet"}, {"KAVRAK_SERVER", "notlar.example.com"}}, true},
+      {{{"KAVRAK_ACILIS_IZI", "1"}}, false},
+      {{{"KAVRAK_ACILIS_IZI", "1"}, {"KAVRAK_CIHAZ", "pc1"}}, false},
+      {{{"KAVRAK_ACILIS_IZI", "1"}, {"KAVRAK_KLASOR", "notlar"}}, false},  // folder not accepted
+      {{{"KAVRAK_ACILIS_IZI", "1"}, {"KAVRAK_SERVER", "http://example.com"}}, false},
+      {{{"KAVRAK_ACILIS_IZI", "  "}, {"KAVRAK_KLASOR", "/srv/notlar"}}, false},
+      {{{"KAVRAK_KLASOR", "/srv/notlar"}}, false},
+  };
+  for (const auto& c : cases) {
+    auto config = read_outside_config(fake_env(c.env));
+    std::string described;
+    for (const auto& [name, value] : c.env) described += name + "=" + value + " ";
+    EXPECT_EQ(config.startup_trace, c.expected) << described;
+  }
+}
+
 TEST(OutsideConfig, UnsetVariablesGiveNothing) {
   auto config = read_outside_config(fake_env({}));
-  EXPECT_FALSE(config.server || config.notes_folder || config.device_id);
+  EXPECT_FALSE(config.server || config.notes_folder || config.device_id || config.startup_trace);
   EXPECT_FALSE(config.in_force());
 }
 

@@ -6,11 +6,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "shell/assets/asset_server.h"
 #include "shell/assets/bundle.h"
 #include "shell/assets/bundle_writer.h"
+#include "shell/assets/csp.h"
 
 namespace velinto::assets {
 namespace {
@@ -56,6 +60,48 @@ TEST(AssetPackedDistTest, BlobHoldsEveryFileOfTheWebBuild) {
     if (entry.is_script) {
       EXPECT_EQ(entry.sha256, sha256(original)) << entry.path;
     }
+  }
+#endif
+}
+
+// The web build is split into chunks that the entry document and the scripts load by name,
+// some only on first use: every one of them must be answered as a script, never by the
+// entry document that unknown paths fall back to.
+TEST(AssetPackedDistTest, EveryChunkTheWebBuildNamesIsServedAsAScript) {
+#if !defined(VELINTO_ASSET_BLOB)
+  GTEST_SKIP() << "built without cmake/assets.cmake";
+#else
+  const fs::path blob_path = VELINTO_ASSET_BLOB;
+  std::error_code ec;
+  if (!fs::exists(blob_path, ec)) GTEST_SKIP() << "not packed yet: build velinto_embedded_assets";
+  const std::vector<std::uint8_t> blob = read_all(blob_path);
+  auto bundle = Bundle::parse(blob);
+  ASSERT_TRUE(bundle) << bundle.error();
+
+  std::set<std::string> named;
+  // Named from the entry document and the preload map as "assets/<name>.js", from one chunk
+  // to another (all in assets/) as "./<name>.js".
+  const std::regex chunk_name(R"((assets/|"\./)([A-Za-z0-9_.-]+\.js))");
+  for (const BundleEntry& entry : *bundle) {
+    if (!entry.is_script && entry.path != "index.html") continue;
+    auto text = read_entry(entry);
+    ASSERT_TRUE(text) << text.error();
+    const std::string content(text->begin(), text->end());
+    for (std::sregex_iterator it(content.begin(), content.end(), chunk_name), end; it != end; ++it) {
+      named.insert("assets/" + (*it)[2].str());
+    }
+  }
+  ASSERT_FALSE(named.empty()) << "the entry document names its script";
+
+  const AssetServer server(std::move(*bundle));
+  const std::string policy = server.content_security_policy();
+  EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << policy;
+  for (const std::string& path : named) {
+    const Response response = server.respond("/" + path);
+    EXPECT_EQ(response.status, 200) << path;
+    ASSERT_NE(response.header(kContentType), nullptr) << path;
+    EXPECT_EQ(*response.header(kContentType), "text/javascript") << path;
+    EXPECT_EQ(response.header(kContentSecurityPolicy), nullptr) << path;
   }
 #endif
 }

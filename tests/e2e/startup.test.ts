@@ -95,9 +95,26 @@ describe('launching', () => {
     expect(output.stdout).toBe('');
   });
 
+  it('prints its start-up milestones in order, timed from process start, when asked to', async () => {
+    const app = runBinary(sandbox, [], { KAVRAK_ACILIS_IZI: '1' });
+    try {
+      await app.output.waitFor(/startup-trace page-editable /, 30_000);
+    } finally {
+      app.child.kill('SIGTERM');
+      await app.exited;
+    }
+    const order = ['window-created', 'web-process-ready', 'load-committed', 'dom-content-loaded', 'tree-shown', 'page-editable'];
+    const lines = [...app.output.stdout.matchAll(/^startup-trace (\S+) (\d+) ms$/gm)];
+    expect(lines.map((line) => line[1])).toEqual(order);
+    const times = lines.map((line) => Number(line[2]));
+    expect(times[0]).toBeGreaterThan(0);
+    expect(times).toEqual([...times].sort((a, b) => a - b));
+  });
+
   it('a second launch hands over to the first and exits; "--quit" then ends the first', async () => {
     const first = runBinary(sandbox, []);
     await first.output.waitFor(/\[kabuk\] sunucusuz kip/);
+    expect(first.output.stdout).not.toContain('startup-trace');
     const second = runBinary(sandbox, []);
     expect((await second.exited).code).toBe(0);
     expect(second.output.stdout).toBe('');

@@ -6,6 +6,7 @@
 #include "shell/app_origin.h"
 #include "shell/invoke_script.h"
 #include "shell/navigation_policy.h"
+#include "shell/platform/linux/startup_trace_view.h"
 #include "shell/state.h"
 
 namespace velinto::platform {
@@ -87,6 +88,7 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content,
                                             "is-controlled-by-automation", options.automation, nullptr));
+  if (options.trace_start_epoch_ms) trace_start_up(view, content, *options.trace_start_epoch_ms);
   g_object_unref(content);
   scheme->main_view = view;
   if (options.automation) {

@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "shell/platform/linux/app_scheme.h"
 
@@ -14,6 +16,8 @@ struct MainViewOptions {
   bool automation = false;            // allow a WebDriver session to drive this view
   std::string app_name;
   std::string version;
+  // When set, the start-up milestones are printed, timed from this moment (ms since the epoch).
+  std::optional<double> trace_start_epoch_ms;
 };
 
 // Creates the context with persistent storage, registers the app scheme (`scheme` must

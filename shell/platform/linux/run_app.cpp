@@ -21,8 +21,11 @@
 #include "shell/platform/linux/main_thread.h"
 #include "shell/platform/linux/main_view.h"
 #include "shell/platform/linux/notification_area.h"
+#include "shell/platform/linux/startup_trace_view.h"
+#include "shell/platform/process_start.h"
 #include "shell/platform/single_instance.h"
 #include "shell/startup.h"
+#include "shell/startup_trace.h"
 #include "shell/tray/second_launch.h"
 #include "shell/tray/tray.h"
 #include "shell/worker_pool.h"
@@ -96,11 +99,14 @@ int run_app(int argc, char** argv) {
   AppScheme scheme{.assets = &asset_server, .dispatcher = &dispatcher, .shell = shell_ptr,
                    .run_async = run_async};
   const bool automation = args.automation && shell->outside.in_force();
+  const std::optional<double> trace_start =
+      shell->outside.startup_trace ? process_start_epoch_ms() : std::nullopt;
   WebKitWebView* view = create_main_view(
       {.data_folder = shell->app_data_folder / "webview",
        .automation = automation,
        .app_name = shell->app_name,
-       .version = build_config().version},
+       .version = build_config().version,
+       .trace_start_epoch_ms = trace_start},
       &scheme);
   GtkDesktop desktop(GTK_WIDGET(view), shell->app_name,
                      shell->app_data_folder / std::string(kWindowStateFileName));
@@ -116,6 +122,7 @@ int run_app(int argc, char** argv) {
   GioLinkOpener links;
   shell->links = &links;
   desktop.present_at_start(!args.minimized);
+  if (trace_start) print_startup_milestone(kWindowCreated, *trace_start);
 
   claim->primary->listen([shell_ptr](Handover handover) {
     run_on_main_thread([shell_ptr, handover = std::move(handover)] {

@@ -102,6 +102,13 @@ describe('dialog host', () => {
     expect(store.getState().dialog).toBeNull();
     expect(document.querySelector('[role="dialog"]')).toBeNull();
   });
+
+  it('draws a feature dialog once its code has loaded, and keeps it open meanwhile', async () => {
+    const store = setup();
+    await act(async () => store.openDialog({ type: 'about' }));
+    expect(store.getState().dialog?.type).toBe('about');
+    expect(await screen.findByRole('dialog', { name: 'Hakkında' })).toBeTruthy();
+  });
 });
 
 describe('dialog box', () => {

@@ -1,18 +1,6 @@
 import type { ComponentType } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import type { Dialog } from '../../state/types';
-import { LockChangeDialog } from '../locks/LockChangeDialog';
-import { LockRecoverDialog } from '../locks/LockRecoverDialog';
-import { LockRemoveDialog } from '../locks/LockRemoveDialog';
-import { LockSetDialog } from '../locks/LockSetDialog';
-import { AboutDialog } from './AboutDialog';
-import { BoardDialog } from './BoardDialog';
-import { FolderDialog } from './FolderDialog';
-import { HistoryDialog } from './HistoryDialog';
-import { MoveDialog } from './MoveDialog';
-import { MoveSectionDialog } from './MoveSectionDialog';
-import { SearchDialog } from './SearchDialog';
-import { TrashDialog } from './TrashDialog';
 
 /** What the dialog host hands every feature dialog: the store and the open dialog's value. */
 export interface FeatureDialogProps {
@@ -20,21 +8,25 @@ export interface FeatureDialogProps {
   dialog: Dialog;
 }
 
+type Loader = () => Promise<ComponentType<FeatureDialogProps>>;
+
 /**
- * The feature dialogs by the `type` of the store's `dialog` value. The dialog host renders the
- * entry for the open dialog; `history` and `move` carry `pageId`, `moveSection` and the lock dialogs carry `sectionId`.
+ * The feature dialogs by the `type` of the store's `dialog` value, each loaded on first use: none
+ * of them is on the first screen, so their code stays out of what the window loads at start. The
+ * dialog host renders the entry for the open dialog; `history` and `move` carry `pageId`,
+ * `moveSection` and the lock dialogs carry `sectionId`.
  */
-export const dialogRegistry: Record<string, ComponentType<FeatureDialogProps>> = {
-  search: SearchDialog,
-  trash: TrashDialog,
-  history: HistoryDialog,
-  move: MoveDialog,
-  moveSection: MoveSectionDialog,
-  folder: FolderDialog,
-  about: AboutDialog,
-  board: BoardDialog,
-  lockSet: LockSetDialog,
-  lockChange: LockChangeDialog,
-  lockRemove: LockRemoveDialog,
-  lockRecover: LockRecoverDialog,
+export const dialogLoaders: Record<string, Loader> = {
+  search: () => import('./SearchDialog').then((m) => m.SearchDialog),
+  trash: () => import('./TrashDialog').then((m) => m.TrashDialog),
+  history: () => import('./HistoryDialog').then((m) => m.HistoryDialog),
+  move: () => import('./MoveDialog').then((m) => m.MoveDialog),
+  moveSection: () => import('./MoveSectionDialog').then((m) => m.MoveSectionDialog),
+  folder: () => import('./FolderDialog').then((m) => m.FolderDialog),
+  about: () => import('./AboutDialog').then((m) => m.AboutDialog),
+  board: () => import('./BoardDialog').then((m) => m.BoardDialog),
+  lockSet: () => import('../locks/LockSetDialog').then((m) => m.LockSetDialog),
+  lockChange: () => import('../locks/LockChangeDialog').then((m) => m.LockChangeDialog),
+  lockRemove: () => import('../locks/LockRemoveDialog').then((m) => m.LockRemoveDialog),
+  lockRecover: () => import('../locks/LockRecoverDialog').then((m) => m.LockRecoverDialog),
 };

@@ -1,10 +1,10 @@
-import { act } from 'react';
+import { act, type ComponentType } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { AppStore } from '../../../state/AppStore';
 import type { AppState } from '../../../state/types';
 import { useAppSelector } from '../../../state/useAppState';
 import type { Dialog } from '../../../state/types';
-import { dialogRegistry } from '../registry';
+import { dialogLoaders, type FeatureDialogProps } from '../registry';
 import type { FakeApi } from './FakeApi';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -23,9 +23,9 @@ let nextKey = 0;
  * Draws the store's open feature dialog from the registry, a fresh mount for every dialog value,
  * as the window does. Prompts and confirmations are not drawn: tests answer them on the store.
  */
-function Host({ store }: { store: AppStore }) {
+function Host({ store, dialogs }: { store: AppStore; dialogs: Record<string, ComponentType<FeatureDialogProps>> }) {
   const dialog = useAppSelector(store, (s) => s.dialog);
-  const Component = dialog ? dialogRegistry[dialog.type] : undefined;
+  const Component = dialog ? dialogs[dialog.type] : undefined;
   if (!dialog || !Component) return null;
   if (!mountKeys.has(dialog)) mountKeys.set(dialog, ++nextKey);
   return <Component key={mountKeys.get(dialog)} store={store} dialog={dialog} />;
@@ -33,13 +33,19 @@ function Host({ store }: { store: AppStore }) {
 
 let mounted: { root: Root; container: HTMLElement } | null = null;
 
+/** Every feature dialog, loaded up front so that tests draw them at once. */
+async function loadDialogs(): Promise<Record<string, ComponentType<FeatureDialogProps>>> {
+  return Object.fromEntries(await Promise.all(Object.entries(dialogLoaders).map(async ([type, load]) => [type, await load()])));
+}
+
 /** Mounts the dialog host for `store` (unmounting the previous one) and lets the first loads answer. */
 export async function showDialogs(store: AppStore): Promise<HTMLElement> {
   unmountDialogs();
+  const dialogs = await loadDialogs();
   const container = document.createElement('div');
   document.body.append(container);
   const root = createRoot(container);
-  await act(async () => root.render(<Host store={store} />));
+  await act(async () => root.render(<Host store={store} dialogs={dialogs} />));
   mounted = { root, container };
   return container;
 }
