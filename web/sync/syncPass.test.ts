@@ -92,11 +92,11 @@ describe('sealed files', () => {
     await passOver(storage, drive, notes, state);
 
     // Device A locks the section: its files arrive sealed, with a lock B has not opened.
-    const sealedPage = sealFrame('kilit1', wordsFile(['gizli']));
+    const sealedPage = sealFrame('kilit1', wordsFile(['gizli'], undefined, 5));
     for (const file of drive.files) if (file.name.startsWith('sayfalar/')) file.bytes = sealedPage;
     drive.add(`${plainImage}.sfr`, sealFrame('kilit1', bytesOf('png')));
     notes.sealedImages = [IMAGE.toUpperCase()];
-    storage.put(edited, wordsFile(['acik', 'yeni']));
+    storage.put(edited, wordsFile(['yeni'], storage.files.get(edited)!.bytes, 6));
 
     await passOver(storage, drive, notes, state);
     expect(storage.files.get(unchanged)?.bytes).toEqual(sealedPage);
