@@ -19,6 +19,8 @@ export class MemoryDrive implements RemoteFolder {
   readonly calls: Record<Operation, number> = { list: 0, download: 0, upload: 0, remove: 0 };
   /** Answers the error a request fails with, or null to let it through. */
   fail: (operation: Operation, name: string) => Error | null = () => null;
+  /** While set, listings wait for it: a pass can be held in flight. */
+  hold: Promise<void> | null = null;
   private nextId = 1;
 
   private begin(operation: Operation, name: string): void {
@@ -50,6 +52,7 @@ export class MemoryDrive implements RemoteFolder {
 
   async list(): Promise<RemoteEntry[]> {
     this.begin('list', '');
+    if (this.hold) await this.hold;
     return this.files.map((file) => this.entry(file));
   }
 
