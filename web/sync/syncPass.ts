@@ -1,11 +1,11 @@
-import type { FolderStorage, StorageEntry } from '../storage/FolderStorage';
+import { entrySignature, type FolderStorage, type StorageEntry } from '../storage/FolderStorage';
 import { HISTORY_DIR, IMAGES_DIR, PAGES_DIR, SEALED_IMAGE_SUFFIX, TREE_DIR } from '../storage/folderLayout';
 import type { RemoteEntry, RemoteFolder } from './CloudProvider';
 import { syncPathKind, type SyncPath } from './fileKinds';
 import type { SyncKeyring } from './mergeDocFiles';
 import type { CountedChange, PassContext, PassCounters, PathSides } from './PassContext';
 import { SyncError } from './SyncError';
-import type { SyncState } from './SyncState';
+import type { FileSyncRecord, SyncState } from './SyncState';
 import { syncDocPath } from './syncDocPath';
 import { syncFilePath } from './syncFilePath';
 
@@ -34,7 +34,7 @@ export interface PassInput {
   cancelled: () => boolean;
 }
 
-async function localEntries(storage: FolderStorage): Promise<Map<string, StorageEntry>> {
+async function localEntries(storage: FolderStorage, kinds: Map<string, SyncPath>): Promise<Map<string, StorageEntry>> {
   const listings = await Promise.all([
     storage.list(TREE_DIR),
     storage.list(PAGES_DIR, true),
@@ -43,16 +43,16 @@ async function localEntries(storage: FolderStorage): Promise<Map<string, Storage
     storage.list(''),
   ]);
   const entries = new Map<string, StorageEntry>();
-  for (const entry of listings.flat()) if (syncPathKind(entry.path)) entries.set(entry.path, entry);
+  for (const entry of listings.flat()) if (classify(kinds, entry.path)) entries.set(entry.path, entry);
   return entries;
 }
 
 /** The first remote entry of each name, and the later ones of the same name. */
-function remoteEntries(listing: RemoteEntry[]): { first: Map<string, RemoteEntry>; duplicates: Map<string, RemoteEntry[]> } {
+function remoteEntries(listing: RemoteEntry[], kinds: Map<string, SyncPath>): { first: Map<string, RemoteEntry>; duplicates: Map<string, RemoteEntry[]> } {
   const first = new Map<string, RemoteEntry>();
   const duplicates = new Map<string, RemoteEntry[]>();
   for (const entry of listing) {
-    if (!syncPathKind(entry.name)) continue;
+    if (!classify(kinds, entry.name)) continue;
     if (!first.has(entry.name)) first.set(entry.name, entry);
     else duplicates.set(entry.name, [...(duplicates.get(entry.name) ?? []), entry]);
   }
@@ -60,11 +60,10 @@ function remoteEntries(listing: RemoteEntry[]): { first: Map<string, RemoteEntry
 }
 
 /** Versions beyond the newest 60 of their page, counting both sides. */
-function trimmedVersions(paths: Iterable<string>): Set<string> {
+function trimmedVersions(kinds: Map<string, SyncPath>): Set<string> {
   const byPage = new Map<string, { path: string; time: number }[]>();
-  for (const path of paths) {
-    const kind = syncPathKind(path);
-    if (kind?.kind !== 'version') continue;
+  for (const [path, kind] of kinds) {
+    if (kind.kind !== 'version') continue;
     byPage.set(kind.pageId, [...(byPage.get(kind.pageId) ?? []), { path, time: kind.time }]);
   }
   const marked = new Set<string>();
@@ -74,6 +73,15 @@ function trimmedVersions(paths: Iterable<string>): Set<string> {
     for (const { path } of versions.slice(VERSIONS_KEPT)) marked.add(path);
   }
   return marked;
+}
+
+/** The kind of a path, worked out once per pass. */
+function classify(kinds: Map<string, SyncPath>, path: string): SyncPath | null {
+  const known = kinds.get(path);
+  if (known) return known;
+  const kind = syncPathKind(path);
+  if (kind) kinds.set(path, kind);
+  return kind;
 }
 
 function lowerSet(ids: string[]): Set<string> {
@@ -86,12 +94,13 @@ function lowerSet(ids: string[]): Set<string> {
  * ends it at once. Answers what it changed, or fails with a retry error counting the failures.
  */
 export async function syncPass(input: PassInput): Promise<PassCounters> {
-  const [locals, listing] = await Promise.all([localEntries(input.storage), input.remote.list()]);
-  const remotes = remoteEntries(listing);
+  const kinds = new Map<string, SyncPath>();
+  const [locals, listing] = await Promise.all([localEntries(input.storage, kinds), input.remote.list()]);
+  const remotes = remoteEntries(listing, kinds);
   let purged = lowerSet(input.purgedIds());
   let sealed = lowerSet(input.sealedImageIds());
-  const paths = [...new Set([...locals.keys(), ...remotes.first.keys()])].sort();
-  const marked = trimmedVersions(paths);
+  const paths = [...kinds.keys()].sort();
+  const marked = trimmedVersions(kinds);
   const treeFirst = [...paths.filter((path) => path.startsWith(`${TREE_DIR}/`)), ...paths.filter((path) => !path.startsWith(`${TREE_DIR}/`))];
 
   const counters: PassCounters = { uploaded: 0, downloaded: 0, merged: 0, removed: 0 };
@@ -132,8 +141,12 @@ export async function syncPass(input: PassInput): Promise<PassCounters> {
       purged = lowerSet(input.purgedIds());
       sealed = lowerSet(input.sealedImageIds());
     }
-    const kind = syncPathKind(path)!;
+    const kind = kinds.get(path)!;
     const sides: PathSides = { path, local: locals.get(path), remote: remotes.first.get(path), duplicates: remotes.duplicates.get(path) ?? [] };
+    if (inLine(sides, input.state.files[path]) && !removable(path, kind)) {
+      inARow = 0;
+      continue;
+    }
     try {
       if (removable(path, kind)) await removeEverywhere(context, sides);
       else if (kind.kind === 'doc') await syncDocPath(context, sides);
@@ -155,6 +168,15 @@ export async function syncPass(input: PassInput): Promise<PassCounters> {
     throw new SyncError(`${failures} dosya eşitlenemedi; yeniden denenecek. (${message})`, 'retry');
   }
   return counters;
+}
+
+/**
+ * Whether both sides still hold what the last pass recorded, so the path needs nothing; checked
+ * without a detour through the path steps, since that is nearly every path of nearly every pass.
+ */
+function inLine(sides: PathSides, seen: FileSyncRecord | undefined): boolean {
+  const { local, remote, duplicates } = sides;
+  return seen !== undefined && local !== undefined && remote !== undefined && duplicates.length === 0 && seen.l === entrySignature(local) && seen.r === remote.tag;
 }
 
 /** A purged page's file, a trimmed version or a plain image with a sealed twin: gone on both sides. */
