@@ -9,18 +9,7 @@ import { SyncError } from './SyncError';
 import type { SyncState } from './SyncState';
 import { MemoryDrive } from './testing/MemoryDrive';
 import { emptyState, passOver } from './testing/syncFixtures';
-
-/** A small seeded generator (mulberry32), so that a failing run can be replayed from its seed. */
-function generator(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from '../storage/testing/seededRandom';
 
 interface Device {
   name: string;
@@ -36,7 +25,7 @@ function syncPaths(paths: string[]): string[] {
 }
 
 async function runDevices(seed: number): Promise<void> {
-  const random = generator(seed);
+  const random = seededRandom(seed);
   const chance = (p: number): boolean => random() < p;
   const pick = <T>(items: T[]): T => items[Math.floor(random() * items.length)];
   const drive = new MemoryDrive();

@@ -5,8 +5,8 @@ import type { LocalBackend } from '../storage/LocalBackend';
 import { postPage, startBackend, textOf, writeParagraph } from '../storage/testing/backendHelpers';
 import { MemoryFolderStorage } from '../storage/testing/MemoryFolderStorage';
 import { DriveSync } from './DriveSync';
-import { resolveDriveSettings } from './providers/driveSettings';
 import { shellDriveServices } from './providers/shellDriveServices';
+import { fakeGoogleSettings } from './testing/fakeGoogleSettings';
 
 let drive: FakeGoogleDrive;
 
@@ -22,15 +22,7 @@ afterEach(async () => {
 async function device(name: string): Promise<{ backend: LocalBackend; storage: MemoryFolderStorage; sync: DriveSync }> {
   const storage = new MemoryFolderStorage(name);
   const backend = await startBackend(storage);
-  const origin = drive.origin;
-  const settings = resolveDriveSettings({
-    googleClientId: FakeGoogleDrive.CLIENT_ID,
-    googleClientSecret: FakeGoogleDrive.CLIENT_SECRET,
-    googleAccounts: origin,
-    googleOAuth: origin,
-    googleApi: origin,
-  });
-  const services = shellDriveServices(new FakeShell().invoke, settings);
+  const services = shellDriveServices(new FakeShell().invoke, fakeGoogleSettings(drive.origin));
   const sync = new DriveSync({ notes: backend, storage, providers: services.providers, vault: services.vault, signIn: services.signIn });
   return { backend, storage, sync };
 }

@@ -1,6 +1,6 @@
 import type { FolderStorage } from '../storage/FolderStorage';
 import type { Connection, SyncNotes } from './DriveSync';
-import { syncPass } from './syncPass';
+import { syncPass, type PassInput } from './syncPass';
 import { loadSyncState, saveSyncState } from './SyncState';
 
 /**
@@ -21,10 +21,7 @@ export async function runPass(services: { notes: SyncNotes; storage: FolderStora
       remote: connection.remote,
       state,
       device,
-      purgedIds: () => notes.purgedIds(),
-      sealedImageIds: () => notes.sealedImageIds(),
-      keyring: notes.keyring,
-      afterTree: () => notes.refresh(),
+      ...notesHooks(notes),
       checkpoint: save,
       cancelled,
     });
@@ -32,4 +29,14 @@ export async function runPass(services: { notes: SyncNotes; storage: FolderStora
   } finally {
     if (JSON.stringify(state.files) !== before) await save().catch(() => undefined);
   }
+}
+
+/** What a pass asks of the notes service: which pages and images are gone or sealed, the keys, and a reload after the tree. */
+export function notesHooks(notes: SyncNotes): Pick<PassInput, 'purgedIds' | 'sealedImageIds' | 'keyring' | 'afterTree'> {
+  return {
+    purgedIds: () => notes.purgedIds(),
+    sealedImageIds: () => notes.sealedImageIds(),
+    keyring: notes.keyring,
+    afterTree: () => notes.refresh(),
+  };
 }

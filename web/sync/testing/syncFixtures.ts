@@ -3,6 +3,7 @@ import type { FolderStorage } from '../../storage/FolderStorage';
 import { decodeFrame, encodeFrame } from '../../storage/frame';
 import type { SyncNotes } from '../DriveSync';
 import type { RemoteFolder } from '../CloudProvider';
+import { notesHooks } from '../runPass';
 import { syncPass } from '../syncPass';
 import type { SyncState } from '../SyncState';
 import { FakeSyncKeyring } from './FakeSyncKeyring';
@@ -41,10 +42,7 @@ export async function passOver(storage: FolderStorage, remote: RemoteFolder, not
     remote,
     state,
     device,
-    purgedIds: () => notes.purgedIds(),
-    sealedImageIds: () => notes.sealedImageIds(),
-    keyring: notes.keyring,
-    afterTree: () => notes.refresh(),
+    ...notesHooks(notes),
     checkpoint,
     cancelled: () => false,
   });
