@@ -4,6 +4,7 @@ import '../storage/LocalBackend';
 import { setSealedImageResolver } from '../editor/sealedImages';
 import { AppStore } from '../state/AppStore';
 import { startLocal } from '../state/startLocal';
+import { startDrive } from '../sync/startDrive';
 
 /**
  * The application's store as the program runs it: the request client over the local notes
@@ -16,6 +17,7 @@ export function createAppStore(): AppStore {
       startLocal(store, {
         backend: () => getBackend(),
         setSealedImageResolver,
+        startSync: () => void startDrive(getBackend(), (drive) => store.set({ drive })),
       }).then(() => undefined),
     storage: safeLocalStorage(),
     windowWidth: () => window.innerWidth,

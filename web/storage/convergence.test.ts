@@ -4,18 +4,7 @@ import { frameLock } from './frame';
 import type { LocalBackend } from './LocalBackend';
 import { startBackend, textOf, writeParagraph } from './testing/backendHelpers';
 import { SharedFolder } from './testing/SharedFolder';
-
-/** A small seeded generator (mulberry32), so that a failing run can be replayed from its seed. */
-function generator(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from './testing/seededRandom';
 
 interface Run {
   folder: SharedFolder;
@@ -197,7 +186,7 @@ const PASSWORD = 'ortak şifre';
 
 async function play(seed: number, deviceCount: number, steps: number): Promise<Run> {
   vi.setSystemTime(START);
-  const random = generator(seed);
+  const random = seededRandom(seed);
   const pick = <T>(items: T[]): T | undefined => (items.length === 0 ? undefined : items[Math.floor(random() * items.length)]);
   const chance = (p: number) => random() < p;
   const number = () => Math.floor(random() * 1000);

@@ -3,8 +3,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { FakeGoogleDrive } from '../../../tests/fakes/FakeGoogleDrive';
 import { FakeShell } from '../../../tests/fakes/FakeShell';
 import type { ProviderAuth, SignInFlow } from '../CloudProvider';
+import { fakeGoogleSettings } from '../testing/fakeGoogleSettings';
 import { syncFailure } from '../testing/syncFailure';
-import { resolveDriveSettings } from './driveSettings';
 import { fetchRequest } from './fetchRequest';
 import { GoogleDriveProvider } from './GoogleDriveProvider';
 import { MULTIPART_LIMIT } from './GoogleDriveFolder';
@@ -15,15 +15,7 @@ let provider: GoogleDriveProvider;
 
 /** A provider built for the fake, with direct requests given `timeoutMs` each. */
 function providerFor(timeoutMs: number): GoogleDriveProvider {
-  const origin = drive.origin;
-  const settings = resolveDriveSettings({
-    googleClientId: FakeGoogleDrive.CLIENT_ID,
-    googleClientSecret: FakeGoogleDrive.CLIENT_SECRET,
-    googleAccounts: origin,
-    googleOAuth: origin,
-    googleApi: origin,
-  });
-  return new GoogleDriveProvider(settings, fetchRequest(timeoutMs), () => drive.oauth.now());
+  return new GoogleDriveProvider(fakeGoogleSettings(drive.origin), fetchRequest(timeoutMs), () => drive.oauth.now());
 }
 
 beforeEach(async () => {

@@ -1,0 +1,88 @@
+import { entrySignature } from '../storage/FolderStorage';
+import { decodeFrame, frameLock } from '../storage/frame';
+import { mergeDocFiles } from './mergeDocFiles';
+import { record, type PassContext, type PathSides } from './PassContext';
+
+/** A lock id the key ring cannot open here, or null when the bytes are plain or the lock is open. */
+function closedLock(context: PassContext, bytes: Uint8Array): string | null {
+  const lock = frameLock(bytes);
+  return typeof lock === 'string' && !context.keyring.isOpen(lock) ? lock : null;
+}
+
+function isSealed(bytes: Uint8Array): boolean {
+  return typeof frameLock(bytes) === 'string';
+}
+
+/**
+ * Brings a tree or page file in line on both sides. Such files are merged, never overwritten:
+ * a side that changed alone is copied over only when the other side did not change since the
+ * last pass, and a file that is not a valid frame is neither uploaded nor written locally.
+ */
+export async function syncDocPath(context: PassContext, sides: PathSides): Promise<void> {
+  const { path, local, remote, duplicates } = sides;
+  const files = context.state.files;
+  const seen = files[path];
+  const localSignature = local ? entrySignature(local) : null;
+  const localChanged = local !== undefined && (!seen || seen.l !== localSignature);
+  const remoteChanged = remote !== undefined && (!seen || seen.r !== remote.tag);
+  const single = duplicates.length === 0;
+
+  if (local && remote && single && !localChanged && !remoteChanged) return;
+  if (local && !remote && single) {
+    const bytes = await context.storage.read(path);
+    if (!bytes || !decodeFrame(bytes)) return;
+    const uploaded = await context.remote.upload(path, bytes);
+    record(context, path, { l: localSignature!, r: uploaded.tag });
+    await context.count('uploaded');
+    return;
+  }
+  if (local && remote && single && !remoteChanged) {
+    const bytes = await context.storage.read(path);
+    if (!bytes || !decodeFrame(bytes)) return;
+    const uploaded = await context.remote.upload(path, bytes, remote);
+    record(context, path, { l: localSignature!, r: uploaded.tag });
+    await context.count('uploaded');
+    return;
+  }
+
+  let merged: Uint8Array | null = local ? await context.storage.read(path) : null;
+  const pairKey = local && remote && single ? `${localSignature}|${remote.tag}` : null;
+  if (pairKey !== null && seen?.x === pairKey && merged && closedLock(context, merged) !== null) return;
+  let localStale = false;
+  let remoteStale = false;
+  const incoming = remote ? [remote, ...duplicates] : duplicates;
+  for (const entry of incoming) {
+    const downloaded = await context.remote.download(entry);
+    const result = await mergeDocFiles(merged, downloaded, context.device, context.keyring);
+    if (!result) {
+      if (local && entry === remote && single && seen && !localChanged && isSealed(downloaded)) {
+        // A section locked elsewhere: the sealed copy replaces this device's unchanged plain one.
+        const written = await context.storage.write(path, downloaded);
+        record(context, path, { l: entrySignature(written), r: remote.tag });
+        await context.count('downloaded');
+      } else if (pairKey !== null) {
+        record(context, path, { l: seen?.l ?? '', r: seen?.r ?? '', x: pairKey });
+      }
+      return;
+    }
+    merged = result.bytes;
+    localStale ||= result.localStale;
+    remoteStale = entry === remote ? result.remoteStale : true;
+  }
+
+  if (!merged || !decodeFrame(merged)) return;
+  const write = localStale || !local;
+  const upload = remoteStale || !remote;
+  let newSignature = localSignature ?? '';
+  let newTag = remote?.tag ?? '';
+  if (write) newSignature = entrySignature(await context.storage.write(path, merged));
+  if (upload) newTag = (await context.remote.upload(path, merged, remote)).tag;
+  if (write && upload) await context.count('merged');
+  else if (write) await context.count('downloaded');
+  else if (upload) await context.count('uploaded');
+  for (const duplicate of duplicates) {
+    await context.remote.remove(duplicate);
+    await context.count('removed');
+  }
+  record(context, path, { l: newSignature, r: newTag });
+}
