@@ -6,11 +6,13 @@ import { LockRecoverDialog } from '../locks/LockRecoverDialog';
 import { LockRemoveDialog } from '../locks/LockRemoveDialog';
 import { LockSetDialog } from '../locks/LockSetDialog';
 import { AboutDialog } from './AboutDialog';
+import { BackupDialog } from './BackupDialog';
 import { BoardDialog } from './BoardDialog';
 import { FolderDialog } from './FolderDialog';
 import { HistoryDialog } from './HistoryDialog';
 import { MoveDialog } from './MoveDialog';
 import { MoveSectionDialog } from './MoveSectionDialog';
+import { RestoreDialog } from './RestoreDialog';
 import { SearchDialog } from './SearchDialog';
 import { TrashDialog } from './TrashDialog';
 
@@ -30,6 +32,8 @@ export const dialogRegistry: Record<string, ComponentType<FeatureDialogProps>> =
   history: HistoryDialog,
   move: MoveDialog,
   moveSection: MoveSectionDialog,
+  backup: BackupDialog,
+  restore: RestoreDialog,
   folder: FolderDialog,
   about: AboutDialog,
   board: BoardDialog,
