@@ -2,34 +2,47 @@ import { Zip, ZipDeflate, ZipPassThrough } from 'fflate';
 import type { EventLoopSlicer } from './EventLoopSlicer';
 
 /** Bytes handed to the compressor in one step; small enough that a step stays well inside a slice. */
-const CHUNK = 256 * 1024;
+const CHUNK = 64 * 1024;
+/** Written bytes gathered into one blob part, so that closing the archive joins few parts. */
+const PART = 4 * 1024 * 1024;
+
+const encoder = new TextEncoder();
 
 /**
  * A zip archive written entry by entry in small steps that yield to the event loop between them,
  * so that deflating a large backup never holds the window for long. Level 0 stores an entry as it
- * is; other levels deflate.
+ * is; level 6 deflates it.
  */
 export class SlicedZipWriter {
-  private readonly parts: Uint8Array<ArrayBuffer>[] = [];
+  private readonly parts: Blob[] = [];
+  private pending: Uint8Array<ArrayBuffer>[] = [];
+  private pendingBytes = 0;
   private failure: Error | null = null;
   private done = false;
   private readonly zip = new Zip((error, data, final) => {
     if (error) this.failure = error;
-    else this.parts.push(data as Uint8Array<ArrayBuffer>);
+    else {
+      this.pending.push(data as Uint8Array<ArrayBuffer>);
+      this.pendingBytes += data.length;
+    }
     if (final) this.done = true;
   });
 
   constructor(private readonly slicer: EventLoopSlicer) {}
 
-  async add(name: string, bytes: Uint8Array, level: 0 | 6): Promise<void> {
+  /** Adds an entry made of `pieces` in order; text pieces are written as UTF-8. */
+  async add(name: string, pieces: Iterable<Uint8Array | string>, level: 0 | 6): Promise<void> {
     const entry = level === 0 ? new ZipPassThrough(name) : new ZipDeflate(name, { level });
     this.zip.add(entry);
-    if (bytes.length === 0) entry.push(bytes, true);
-    for (let at = 0; at < bytes.length; at += CHUNK) {
-      entry.push(bytes.subarray(at, at + CHUNK), at + CHUNK >= bytes.length);
-      await this.slicer.pause();
+    for (const piece of pieces) {
+      const bytes = typeof piece === 'string' ? encoder.encode(piece) : piece;
+      for (let at = 0; at < bytes.length; at += CHUNK) {
+        entry.push(bytes.subarray(at, at + CHUNK));
+        await this.step();
+      }
     }
-    this.check();
+    entry.push(new Uint8Array(0), true);
+    await this.step();
   }
 
   /** Closes the archive; answers it as a zip blob. */
@@ -37,7 +50,21 @@ export class SlicedZipWriter {
     this.zip.end();
     this.check();
     if (!this.done) throw new Error('zip not finished');
+    this.gather();
     return new Blob(this.parts, { type: 'application/zip' });
+  }
+
+  private async step(): Promise<void> {
+    this.check();
+    if (this.pendingBytes >= PART) this.gather();
+    await this.slicer.pause();
+  }
+
+  private gather(): void {
+    if (this.pending.length === 0) return;
+    this.parts.push(new Blob(this.pending));
+    this.pending = [];
+    this.pendingBytes = 0;
   }
 
   private check(): void {

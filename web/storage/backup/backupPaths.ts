@@ -34,8 +34,14 @@ export function pagePaths(doc: Pick<BackupDocument, 'notebooks' | 'sections' | '
   const paths = new Map<string, PagePath>();
   const visiting = new Set<string>();
 
+  const sectionFolders = new Map<string, string[]>();
   const rootFolders = (page: BackupPage): string[] => {
-    const section = sections.get(idKey(page.sectionId));
+    let folders = sectionFolders.get(idKey(page.sectionId));
+    if (!folders) sectionFolders.set(idKey(page.sectionId), (folders = sectionFolder(page.sectionId)));
+    return folders;
+  };
+  const sectionFolder = (sectionId: string): string[] => {
+    const section = sections.get(idKey(sectionId));
     const top = section?.parentId ? sections.get(idKey(section.parentId)) : section;
     const notebook = top ? notebooks.get(idKey(top.notebookId)) : undefined;
     const folders = [markdownFileName(notebook?.name ?? UNKNOWN_NOTEBOOK)];
@@ -59,11 +65,12 @@ export function pagePaths(doc: Pick<BackupDocument, 'notebooks' | 'sections' | '
     }
     visiting.delete(key);
     const stem = pageStem(page.title);
-    const prefix = folders.join('/') + '/';
-    let name = stem;
-    for (let n = 2; taken.has((prefix + name).toLocaleLowerCase('tr-TR')); n++) name = `${stem} (${n})`;
-    taken.add((prefix + name).toLocaleLowerCase('tr-TR'));
-    const path = { folders, name };
+    // Locale-aware lower-casing is slow; the suffix " (n)" has no letters, so the parts are lowered once.
+    const lowered = `${folders.join('/')}/${stem}`.toLocaleLowerCase('tr-TR');
+    let n = 1;
+    while (taken.has(n === 1 ? lowered : `${lowered} (${n})`)) n++;
+    taken.add(n === 1 ? lowered : `${lowered} (${n})`);
+    const path = { folders, name: n === 1 ? stem : `${stem} (${n})` };
     paths.set(key, path);
     return path;
   };

@@ -3,6 +3,7 @@ import { pageToMarkdown, UNTITLED_PAGE } from '../../editor/pageToMarkdown';
 import type { BackupDocument } from '../backupExport';
 import { imageExtension } from '../imageName';
 import { idKey } from '../treeRecords';
+import { backupJsonPieces } from './backupJson';
 import { backupReadme } from './backupReadme';
 import { pagePaths, byPosition } from './backupPaths';
 import { EventLoopSlicer } from './EventLoopSlicer';
@@ -26,7 +27,6 @@ export interface BuiltBackup {
 }
 
 const IMAGE_SOURCE = /^\/api\/files\/([^/?#]+)$/;
-const encoder = new TextEncoder();
 
 /** "<app> yedek YYYY-MM-DD.zip" with the date of `exportedAt` in local time. */
 export function backupFileName(app: string, exportedAt: string): string {
@@ -68,7 +68,6 @@ export async function buildBackup({ load, fetchImage, onProgress = () => undefin
     texts.push([`sayfalar/${[...path.folders, path.name].join('/')}.md`, pageToMarkdown({ title, doc: content, stickies, imageUrl })]);
     await slicer.pause();
   }
-  texts.unshift(['yedek.json', `${JSON.stringify(doc, null, 1)}\n`], ['BENIOKU.txt', backupReadme(doc.app, doc.exportedAt)]);
 
   const images: [string, Uint8Array][] = [];
   let missing = 0;
@@ -82,7 +81,9 @@ export async function buildBackup({ load, fetchImage, onProgress = () => undefin
 
   onProgress('Dosya hazırlanıyor…');
   const zip = new SlicedZipWriter(slicer);
-  for (const [name, text] of texts) await zip.add(name, encoder.encode(text), 6);
-  for (const [name, bytes] of images) await zip.add(name, bytes, 0);
+  await zip.add('yedek.json', backupJsonPieces(doc), 6);
+  await zip.add('BENIOKU.txt', [backupReadme(doc.app, doc.exportedAt)], 6);
+  for (const [name, text] of texts) await zip.add(name, [text], 6);
+  for (const [name, bytes] of images) await zip.add(name, [bytes], 0);
   return { blob: zip.finish(), fileName: backupFileName(doc.app, doc.exportedAt), pages: doc.pages.length, images: images.length, missing };
 }
