@@ -14,7 +14,7 @@ const encoder = new TextEncoder();
  * is; level 6 deflates it.
  */
 export class SlicedZipWriter {
-  private readonly parts: Blob[] = [];
+  private readonly parts: Uint8Array<ArrayBuffer>[] = [];
   private pending: Uint8Array<ArrayBuffer>[] = [];
   private pendingBytes = 0;
   private failure: Error | null = null;
@@ -62,7 +62,14 @@ export class SlicedZipWriter {
 
   private gather(): void {
     if (this.pending.length === 0) return;
-    this.parts.push(new Blob(this.pending));
+    // One copy into a plain array: building a blob from thousands of small pieces is slow in some engines.
+    const joined = new Uint8Array(this.pendingBytes);
+    let at = 0;
+    for (const piece of this.pending) {
+      joined.set(piece, at);
+      at += piece.length;
+    }
+    this.parts.push(joined);
     this.pending = [];
     this.pendingBytes = 0;
   }

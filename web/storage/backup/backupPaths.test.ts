@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { BackupPage } from '../backupExport';
-import { pagePaths } from './backupPaths';
+import { byPosition, pagePaths } from './backupPaths';
 
 const page = (id: string, title: string, parentId: string | null = null, sectionId = 's1', position = 1): BackupPage => ({
   id,
@@ -22,7 +22,8 @@ function paths(pages: BackupPage[]) {
     ],
     pages,
   };
-  const found = pagePaths(doc);
+  const pathOf = pagePaths(doc);
+  const found = new Map(byPosition(pages).map((p) => [p.id, pathOf(p)]));
   return pages.map((p) => [...found.get(p.id)!.folders, found.get(p.id)!.name].join('/'));
 }
 

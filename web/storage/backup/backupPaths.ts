@@ -19,14 +19,16 @@ export function pageStem(title: string): string {
 }
 
 /**
- * The archive path of every page of the document, by lower-cased id. A root page lies in its
+ * The function that answers the archive path of each page of the document; asked for the pages
+ * in position order (a parent is placed when its first sub-page is asked for), it names them as
+ * below, and a page asked for again keeps its path. A root page lies in its
  * notebook's folder, then its top-level section's when it is in a sub-section, then its section's;
  * a sub-page lies in its parent's folder, in a folder named as the parent's file. Names are made
  * unique as "name (2)", "name (3)", … in page position order, comparing whole paths in Turkish
  * lower case. Parent chains that loop (left by concurrent moves on two devices) are cut where the
  * loop closes: that page is placed as a root page.
  */
-export function pagePaths(doc: Pick<BackupDocument, 'notebooks' | 'sections' | 'pages'>): Map<string, PagePath> {
+export function pagePaths(doc: Pick<BackupDocument, 'notebooks' | 'sections' | 'pages'>): (page: BackupPage) => PagePath {
   const notebooks = new Map(doc.notebooks.map((notebook) => [idKey(notebook.id), notebook]));
   const sections = new Map(doc.sections.map((section) => [idKey(section.id), section]));
   const pages = new Map(doc.pages.map((page) => [idKey(page.id), page]));
@@ -75,8 +77,7 @@ export function pagePaths(doc: Pick<BackupDocument, 'notebooks' | 'sections' | '
     return path;
   };
 
-  for (const page of byPosition(doc.pages)) place(page);
-  return paths;
+  return place;
 }
 
 /** The pages in `position` order; equal positions keep the document's order. */

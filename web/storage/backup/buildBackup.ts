@@ -47,13 +47,13 @@ export async function buildBackup({ load, fetchImage, onProgress = () => undefin
   onProgress('Notlar alınıyor…');
   const doc = await load();
   const slicer = new EventLoopSlicer();
-  const paths = pagePaths(doc);
+  const pathOf = pagePaths(doc);
   const extensions = new Map(doc.files.map((file) => [idKey(file.id), imageExtension(file.mime) ?? '']));
   const scheduled = new Map<string, string>();
   const texts: [string, string][] = [];
 
   for (const page of byPosition(doc.pages)) {
-    const path = paths.get(idKey(page.id))!;
+    const path = pathOf(page);
     const up = '../'.repeat(path.folders.length + 1);
     const imageUrl = (src: string) => {
       const id = IMAGE_SOURCE.exec(src)?.[1].toLowerCase();
