@@ -7,6 +7,9 @@ const CHUNK = 64 * 1024;
 const PART = 4 * 1024 * 1024;
 
 const encoder = new TextEncoder();
+const UNIX = 3;
+/** Unix mode bits of a regular file readable by all, writable by its owner, in the upper half. */
+const REGULAR_FILE = 0o100644 * 0x10000;
 
 /**
  * A zip archive written entry by entry in small steps that yield to the event loop between them,
@@ -33,6 +36,10 @@ export class SlicedZipWriter {
   /** Adds an entry made of `pieces` in order; text pieces are written as UTF-8. */
   async add(name: string, pieces: Iterable<Uint8Array | string>, level: 0 | 6): Promise<void> {
     const entry = level === 0 ? new ZipPassThrough(name) : new ZipDeflate(name, { level });
+    // Made on Unix as a plain rw-r--r-- file: Info-ZIP's unzip translates names of entries made
+    // on FAT from the DOS code page even when they are flagged UTF-8, which garbles Turkish letters.
+    entry.os = UNIX;
+    entry.attrs = REGULAR_FILE;
     this.zip.add(entry);
     for (const piece of pieces) {
       const bytes = typeof piece === 'string' ? encoder.encode(piece) : piece;

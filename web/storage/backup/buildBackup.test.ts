@@ -82,6 +82,7 @@ describe('buildBackup', () => {
     const file = join(dir, 'yedek.zip');
     writeFileSync(file, bytes);
     expect(execFileSync('unzip', ['-t', file], { encoding: 'utf8' })).toContain('No errors detected');
+    expect(execFileSync('unzip', ['-Z1', file], { encoding: 'utf8' }).trim().split('\n').sort()).toEqual([...entries().keys()].sort());
     const script = 'import json, sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nprint(json.dumps({"bad": z.testzip(), "names": sorted(z.namelist())}))';
     const python = JSON.parse(execFileSync('python3', ['-c', script, file], { encoding: 'utf8' }));
     expect(python).toEqual({ bad: null, names: [...entries().keys()].sort() });
