@@ -80,11 +80,12 @@ describe('backup and restore', () => {
     expect(await bodyText()).toMatch(/Geri yüklendi: 1 defter, 3 bölüm ve konu, 1 sayfa, 0 resim\. Yeni defter: Defterim \(yedek \d+ \S+\)\./);
     await click(footerButton('Kapat'));
 
-    const name = await driver.findElement(By.css('.notebook-name')).getText();
+    const notebookName = async () => String(await driver.executeScript("return document.querySelector('.notebook-name').textContent"));
+    const name = await notebookName();
     expect(name).toMatch(/^Defterim \(yedek \d+ \S+\)$/);
     await click(By.xpath(`//li[contains(@class,'topic-row')][.//span[${xpathText('Hoş geldin')}]]`));
     await waitFor(async () => (await driver.findElements(By.css('.tiptap'))).length > 0);
     await waitFor(async () => String(await driver.executeScript("return document.querySelector('.tiptap').innerText")).includes('Burası senin defterin'));
-    expect(await driver.findElement(By.css('.notebook-name')).getText()).toBe(name);
+    expect(await notebookName()).toBe(name);
   });
 });
