@@ -2,6 +2,7 @@ import { markdownFileName } from '../../editor/markdownFileName';
 import { pageToMarkdown, UNTITLED_PAGE } from '../../editor/pageToMarkdown';
 import type { BackupDocument } from '../backupExport';
 import { imageExtension } from '../imageName';
+import { imageSourceId } from '../PageSummary';
 import { idKey } from '../treeRecords';
 import { backupJsonPieces } from './backupJson';
 import { backupReadme } from './backupReadme';
@@ -25,8 +26,6 @@ export interface BuiltBackup {
   images: number;
   missing: number;
 }
-
-const IMAGE_SOURCE = /^\/api\/files\/([^/?#]+)$/;
 
 /** "<app> yedek YYYY-MM-DD.zip" with the date of `exportedAt` in local time. */
 export function backupFileName(app: string, exportedAt: string): string {
@@ -56,9 +55,9 @@ export async function buildBackup({ load, fetchImage, onProgress = () => undefin
     const path = pathOf(page);
     const up = '../'.repeat(path.folders.length + 1);
     const imageUrl = (src: string) => {
-      const id = IMAGE_SOURCE.exec(src)?.[1].toLowerCase();
-      const ext = id === undefined ? undefined : extensions.get(id);
-      if (id === undefined || ext === undefined) return src;
+      const id = imageSourceId(src);
+      const ext = id === null ? undefined : extensions.get(id);
+      if (id === null || ext === undefined) return src;
       const entry = `resimler/${id}${ext}`;
       scheduled.set(id, entry);
       return up + entry;

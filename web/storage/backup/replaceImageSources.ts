@@ -1,7 +1,6 @@
 import * as Y from 'yjs';
 import { base64ToBytes, bytesToBase64 } from '../base64';
-
-const IMAGE_SOURCE = /^\/api\/files\/([^/?#]+)$/;
+import { imageSourceId } from '../PageSummary';
 
 /**
  * The page content `ydoc` (base64) with every image whose `/api/files/<id>` source has a new
@@ -17,9 +16,8 @@ export function replaceImageSources(ydoc: string, urls: ReadonlyMap<string, stri
     let changed = false;
     doc.transact(() => {
       for (const image of images) {
-        const src = image.getAttribute('src');
-        const id = typeof src === 'string' ? IMAGE_SOURCE.exec(src)?.[1].toLowerCase() : undefined;
-        const url = id === undefined ? undefined : urls.get(id);
+        const id = imageSourceId(image.getAttribute('src'));
+        const url = id === null ? undefined : urls.get(id);
         if (url === undefined) continue;
         image.setAttribute('src', url);
         changed = true;
