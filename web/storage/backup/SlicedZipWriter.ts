@@ -17,7 +17,7 @@ const REGULAR_FILE = 0o100644 * 0x10000;
  * is; level 6 deflates it.
  */
 export class SlicedZipWriter {
-  private readonly parts: Uint8Array<ArrayBuffer>[] = [];
+  private readonly parts: Blob[] = [];
   private pending: Uint8Array<ArrayBuffer>[] = [];
   private pendingBytes = 0;
   private failure: Error | null = null;
@@ -53,11 +53,14 @@ export class SlicedZipWriter {
   }
 
   /** Closes the archive; answers it as a zip blob. */
-  finish(): Blob {
+  async finish(): Promise<Blob> {
+    this.gather();
+    await this.slicer.pause();
     this.zip.end();
     this.check();
     if (!this.done) throw new Error('zip not finished');
     this.gather();
+    // A blob made of blobs refers to them; the archive is never copied as a whole.
     return new Blob(this.parts, { type: 'application/zip' });
   }
 
@@ -76,7 +79,7 @@ export class SlicedZipWriter {
       joined.set(piece, at);
       at += piece.length;
     }
-    this.parts.push(joined);
+    this.parts.push(new Blob([joined]));
     this.pending = [];
     this.pendingBytes = 0;
   }

@@ -84,5 +84,5 @@ export async function buildBackup({ load, fetchImage, onProgress = () => undefin
   await zip.add('BENIOKU.txt', [backupReadme(doc.app, doc.exportedAt)], 6);
   for (const [name, text] of texts) await zip.add(name, [text], 6);
   for (const [name, bytes] of images) await zip.add(name, [bytes], 0);
-  return { blob: zip.finish(), fileName: backupFileName(doc.app, doc.exportedAt), pages: doc.pages.length, images: images.length, missing };
+  return { blob: await zip.finish(), fileName: backupFileName(doc.app, doc.exportedAt), pages: doc.pages.length, images: images.length, missing };
 }
