@@ -12,6 +12,8 @@ packages=(
   webkit2gtk-driver xvfb xauth dbus dbus-x11
   # end-to-end helpers: window ids for closing a window as a window manager would
   x11-utils python3
+  # backup archives checked by the unit tests with a second zip reader
+  unzip
   # the Debian package (icons, dependencies) and its checks: validators, a Wayland display
   librsvg2-bin dpkg-dev file desktop-file-utils appstream weston
 )

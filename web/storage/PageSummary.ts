@@ -66,13 +66,18 @@ export function pageText(doc: Y.Doc): string {
     .trim();
 }
 
+/** The lower-cased image id of an image source `/api/files/<id>`, or null for any other source. */
+export function imageSourceId(src: unknown): string | null {
+  const match = typeof src === 'string' ? IMAGE_SRC.exec(src) : null;
+  return match ? match[1].toLowerCase() : null;
+}
+
 function collectImages(node: Y.XmlFragment | Y.XmlElement, ids: Set<string>): void {
   for (const child of node.toArray()) {
     if (!(child instanceof Y.XmlElement)) continue;
     if (child.nodeName === 'image') {
-      const src = child.getAttribute('src') as unknown;
-      const match = typeof src === 'string' ? IMAGE_SRC.exec(src) : null;
-      if (match) ids.add(match[1].toLowerCase());
+      const id = imageSourceId(child.getAttribute('src'));
+      if (id !== null) ids.add(id);
     }
     collectImages(child, ids);
   }

@@ -25,6 +25,8 @@ export const dialogLoaders: Record<string, Loader> = {
   folder: () => import('./FolderDialog').then((m) => m.FolderDialog),
   about: () => import('./AboutDialog').then((m) => m.AboutDialog),
   board: () => import('./BoardDialog').then((m) => m.BoardDialog),
+  backup: () => import('./BackupDialog').then((m) => m.BackupDialog),
+  restore: () => import('./RestoreDialog').then((m) => m.RestoreDialog),
   lockSet: () => import('../locks/LockSetDialog').then((m) => m.LockSetDialog),
   lockChange: () => import('../locks/LockChangeDialog').then((m) => m.LockChangeDialog),
   lockRemove: () => import('../locks/LockRemoveDialog').then((m) => m.LockRemoveDialog),

@@ -1,0 +1,35 @@
+import type { RemappedBackup, RestoredNotebook, RestoredPage, RestoredSection } from './remapBackup';
+
+/** One request of a restore. */
+export interface RestoreBatch {
+  notebooks?: RestoredNotebook[];
+  sections?: RestoredSection[];
+  pages: RestoredPage[];
+}
+
+/** Most weight of the pages of one batch: their content's length plus a share for the record. */
+export const BATCH_WEIGHT = 3_000_000;
+export const BATCH_PAGES = 200;
+const RECORD_WEIGHT = 400;
+
+/**
+ * Splits the records into requests the notes service takes: the first carries every notebook and
+ * section; pages follow in order, and a new batch starts when the current one has pages and the
+ * next page would take it over the weight, or it already holds the most pages.
+ */
+export function backupBatches({ notebooks, sections, pages }: Pick<RemappedBackup, 'notebooks' | 'sections' | 'pages'>): RestoreBatch[] {
+  const batches: RestoreBatch[] = [{ notebooks, sections, pages: [] }];
+  let weight = 0;
+  for (const page of pages) {
+    const current = batches[batches.length - 1];
+    const pageWeight = (page.ydoc?.length ?? 0) + RECORD_WEIGHT;
+    if (current.pages.length > 0 && (weight + pageWeight > BATCH_WEIGHT || current.pages.length >= BATCH_PAGES)) {
+      batches.push({ pages: [page] });
+      weight = pageWeight;
+    } else {
+      current.pages.push(page);
+      weight += pageWeight;
+    }
+  }
+  return batches;
+}
