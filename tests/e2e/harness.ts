@@ -5,8 +5,9 @@ import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { Builder, type WebDriver } from 'selenium-webdriver';
+import { findProgram } from '../../bench/processTree';
 
 export const binary = process.env.VELINTO_BINARY ?? join(process.cwd(), 'build', 'velinto');
 
@@ -146,6 +147,14 @@ export async function startApp(
       }
       webdriver.kill();
       await new Promise((r) => webdriver.once('exit', r));
+      // The program may still be saving and ending after the session is gone; a start before it
+      // has ended would hand over to it as a second launch and never open a window of its own.
+      const name = basename(program).slice(0, 15);
+      const deadline = Date.now() + 15_000;
+      while (findProgram(name, sandbox.root) !== undefined) {
+        if (Date.now() > deadline) throw new Error(`the program did not end within 15 s of its session`);
+        await new Promise((r) => setTimeout(r, 100));
+      }
     },
   };
 }
