@@ -147,12 +147,19 @@ export async function startApp(
       }
       webdriver.kill();
       await new Promise((r) => webdriver.once('exit', r));
-      // The program may still be saving and ending after the session is gone; a start before it
-      // has ended would hand over to it as a second launch and never open a window of its own.
+      // The program may outlive its session (still saving, or kept running in the tray as a
+      // closed window is); a start before it has ended would hand over to it as a second launch
+      // and never open a window of its own. It gets 5 s to end, then it is ended.
       const name = basename(program).slice(0, 15);
-      const deadline = Date.now() + 15_000;
-      while (findProgram(name, sandbox.root) !== undefined) {
-        if (Date.now() > deadline) throw new Error(`the program did not end within 15 s of its session`);
+      const deadline = Date.now() + 5_000;
+      for (let pid = findProgram(name, sandbox.root); pid !== undefined; pid = findProgram(name, sandbox.root)) {
+        if (Date.now() > deadline) {
+          try {
+            process.kill(pid, 'SIGKILL');
+          } catch {
+            // ended meanwhile
+          }
+        }
         await new Promise((r) => setTimeout(r, 100));
       }
     },
