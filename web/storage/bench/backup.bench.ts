@@ -8,23 +8,19 @@ import * as Y from 'yjs';
 import { bytesToBase64 } from '../base64';
 import type { BackupDocument } from '../backupExport';
 import { buildBackup } from '../backup/buildBackup';
+import { benchId, textPage } from './benchPages';
 
 const PAGES = Number(process.env.VELINTO_BENCH_BACKUP_PAGES ?? 2000);
 const IMAGES = Number(process.env.VELINTO_BENCH_BACKUP_IMAGES ?? 200);
 const IMAGE_BYTES = 150 * 1024;
 const WORDS = ['toplantı', 'çalışma', 'planı', 'İstanbul', 'öğle', 'şirket', 'görüşme', 'bütçe', 'ödev', 'ılık', 'notlar', 'proje'];
 
-const id = (kind: number, i: number) => `0000000${kind}-0000-4000-8000-${i.toString(16).padStart(12, '0')}`;
+const id = benchId;
 
 /** A page of about 2 KB of text, showing image `image` when given, with two sticky notes. */
 function pageState(i: number, image: number | null): string {
-  const doc = new Y.Doc();
+  const doc = textPage(i, WORDS);
   const content = doc.getXmlFragment('default');
-  for (let p = 0; p < 8; p++) {
-    const paragraph = new Y.XmlElement('paragraph');
-    content.push([paragraph]);
-    paragraph.insert(0, [new Y.XmlText(Array.from({ length: 30 }, (_, w) => WORDS[(i + p + w) % WORDS.length]).join(' '))]);
-  }
   if (image !== null) {
     const element = new Y.XmlElement('image');
     element.setAttribute('src', `/api/files/${id(5, image)}`);

@@ -7,14 +7,13 @@ import { encodeFrame, frameLock } from '../frame';
 import { Keyring } from '../Keyring';
 import { LocalBackend } from '../LocalBackend';
 import { SharedFolder } from '../testing/SharedFolder';
+import { benchId, textPage } from './benchPages';
 
 const PAGES = Number(process.env.VELINTO_BENCH_LOCKED_PAGES ?? 500);
 const PASSWORD = 'ölçüm şifresi';
 const WORDS = ['toplantı', 'çalışma', 'planı', 'İstanbul', 'öğle', 'şirket', 'görüşme', 'bütçe'];
 
-function id(kind: number, i: number): string {
-  return `0000000${kind}-0000-4000-8000-${i.toString(16).padStart(12, '0')}`;
-}
+const id = benchId;
 
 /** Pages of the same size in a section without a lock, to compare with. */
 const PLAIN = 5;
@@ -39,14 +38,7 @@ function treeUpdate(): Uint8Array {
 
 /** A page of about 2 KB of text. */
 function pageFile(i: number): Uint8Array {
-  const doc = new Y.Doc();
-  const content = doc.getXmlFragment('default');
-  for (let p = 0; p < 8; p++) {
-    const paragraph = new Y.XmlElement('paragraph');
-    content.push([paragraph]);
-    paragraph.insert(0, [new Y.XmlText(Array.from({ length: 30 }, (_, w) => WORDS[(i + p + w) % WORDS.length]).join(' '))]);
-  }
-  return encodeFrame({ cihaz: 'd1', zaman: 1 }, Y.encodeStateAsUpdate(doc));
+  return encodeFrame({ cihaz: 'd1', zaman: 1 }, Y.encodeStateAsUpdate(textPage(i, WORDS)));
 }
 
 async function start(folder: SharedFolder, device: string): Promise<LocalBackend> {

@@ -12,6 +12,7 @@ import { encodeFrame } from '../frame';
 import { LocalBackend } from '../LocalBackend';
 import { MemoryFolderStorage } from '../testing/MemoryFolderStorage';
 import { NodeFolderStorage } from './NodeFolderStorage';
+import { benchId } from './benchPages';
 
 const STARTUP_PAGES = Number(process.env.VELINTO_BENCH_STARTUP_PAGES ?? 5000);
 const MANY_PAGES = Number(process.env.VELINTO_BENCH_SERVICE_PAGES ?? 10_000);
@@ -21,9 +22,7 @@ const WORDS = ['toplantı', 'çalışma', 'planı', 'İstanbul', 'öğle', 'şir
 setFlagsFromString('--expose-gc');
 const gc = runInNewContext('gc') as () => void;
 
-function id(kind: number, i: number): string {
-  return `0000000${kind}-0000-4000-8000-${i.toString(16).padStart(12, '0')}`;
-}
+const id = benchId;
 
 /** A tree document with a notebook, its sections and pages `from`…`to` − 1. */
 function treeUpdate(from: number, to: number): Uint8Array {
