@@ -120,28 +120,36 @@ std::expected<UniqueFd, int> open_folder(const char* path) {
   return fd_or_errno(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+int for_each_name(int dir, const std::function<int(const char* name)>& visit) {
+  int listing_fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (listing_fd < 0) return errno;
+  DIR* listing = ::fdopendir(listing_fd);
+  if (listing == nullptr) {
+    int err = errno;
+    ::close(listing_fd);
+    return err;
+  }
+  int err = 0;
+  while (dirent* entry = ::readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if ((err = visit(entry->d_name)) != 0) break;
+  }
+  ::closedir(listing);
+  return err;
+}
+
 int remove_tree_at(int dir, const char* name) {
   struct stat info{};
   if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (!S_ISDIR(info.st_mode)) return ::unlinkat(dir, name, 0) == 0 ? 0 : errno;
 
-  int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
-  DIR* listing = ::fdopendir(fd);
-  if (listing == nullptr) {
-    int err = errno;
-    ::close(fd);
-    return err;
-  }
-  int err = 0;
-  while (dirent* entry = ::readdir(listing)) {
-    std::string_view child = entry->d_name;
-    if (child == "." || child == "..") continue;
-    err = remove_tree_at(fd, entry->d_name);
-    if (err == ENOENT) err = 0;  // went away meanwhile
-    if (err != 0) break;
-  }
-  ::closedir(listing);
+  UniqueFd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder) return errno;
+  int err = for_each_name(folder.get(), [&](const char* child) {
+    int child_err = remove_tree_at(folder.get(), child);
+    return child_err == ENOENT ? 0 : child_err;  // went away meanwhile
+  });
   if (err != 0) return err;
   return ::unlinkat(dir, name, AT_REMOVEDIR) == 0 ? 0 : errno;
 }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <expected>
+#include <functional>
 #include <string_view>
 
 #include "shell/unique_fd.h"
@@ -32,6 +33,11 @@ void use_openat2(bool enabled);
 // Opens a folder given by its own path (links in that path are the user's choice and are
 // followed) for use as the root of the calls above.
 [[nodiscard]] std::expected<UniqueFd, int> open_folder(const char* path);
+
+// Calls `visit` with each name in the open folder `dir` but "." and "..", until one call
+// answers non-zero; answers that value, 0 when every call did, or the errno value of opening
+// the listing. `dir` stays open and its own; the listing reads through a copy of it.
+[[nodiscard]] int for_each_name(int dir, const std::function<int(const char* name)>& visit);
 
 // Deletes `name` in the folder `dir` with everything below it when it is a real folder;
 // a link, file or anything else is removed itself (a link's target is never touched).

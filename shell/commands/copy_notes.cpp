@@ -1,6 +1,5 @@
 #include "shell/commands/copy_notes.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -41,34 +40,16 @@ int copy_file_at(int from_dir, int to_dir, const char* name) {
 
 // Copies everything in the open folder `from` into the open folder `to`.
 int copy_tree(int from, int to) {
-  int listing_fd = ::fcntl(from, F_DUPFD_CLOEXEC, 0);
-  if (listing_fd < 0) return errno;
-  DIR* listing = ::fdopendir(listing_fd);
-  if (listing == nullptr) {
-    int err = errno;
-    ::close(listing_fd);
-    return err;
-  }
-  int err = 0;
-  errno = 0;
-  while (dirent* entry = ::readdir(listing)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  int err = for_each_name(from, [&](const char* name) {
     struct stat info{};
-    if (::fstatat(from, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      err = errno;
-      break;
-    }
+    if (::fstatat(from, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (S_ISDIR(info.st_mode)) {
-      UniqueFd sub_from(::openat(from, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      UniqueFd sub_from(::openat(from, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       auto sub_to = make_folders_beneath(to, name);
-      err = !sub_from ? errno : !sub_to ? sub_to.error() : copy_tree(sub_from.get(), sub_to->get());
-    } else if (S_ISREG(info.st_mode)) {
-      err = copy_file_at(from, to, entry->d_name);
+      return !sub_from ? errno : !sub_to ? sub_to.error() : copy_tree(sub_from.get(), sub_to->get());
     }
-    if (err != 0) break;
-  }
-  ::closedir(listing);
+    return S_ISREG(info.st_mode) ? copy_file_at(from, to, name) : 0;
+  });
   if (err != 0) return err;
   return ::fsync(to) == 0 ? 0 : errno;
 }
