@@ -17,7 +17,7 @@ const SYNC_BUTTON_TEXTS: Record<Exclude<DriveState, 'off'>, string> = {
  * The status bar's sync button text for a service that is not off; with a provider other than
  * Google Drive its name stands in place of the first "Drive".
  */
-export function syncButtonText(status: Pick<DriveStatus, 'provider' | 'providers'> & { state: Exclude<DriveState, 'off'> }): string {
-  const text = SYNC_BUTTON_TEXTS[status.state];
+export function syncButtonText(state: Exclude<DriveState, 'off'>, status: Pick<DriveStatus, 'provider' | 'providers'>): string {
+  const text = SYNC_BUTTON_TEXTS[state];
   return status.provider === 'google' ? text : text.replace('Drive', providerName(status));
 }
