@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { DriveStatus } from '../../state/DriveService';
-import { DROPBOX, FakeDriveService, GOOGLE } from '../testing/FakeDriveService';
+import { DROPBOX, FakeDriveService, GOOGLE } from '../../state/FakeDriveService';
 import { FakeApi } from './testing/FakeApi';
 import { answer, byText, click, settle, showDialogs, testStore, unmountDialogs } from './testing/dialogTest';
 

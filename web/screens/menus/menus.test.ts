@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { notebook, page, section } from '../../state/testing';
 import type { MenuEntry } from '../menu/menuTypes';
-import { FakeDriveService } from '../testing/FakeDriveService';
+import { FakeDriveService } from '../../state/FakeDriveService';
 import { storeWith } from '../testing/testStore';
 import { notebookMenu } from './notebookMenu';
 import { deletePageMessage, pageMenu } from './pageMenu';

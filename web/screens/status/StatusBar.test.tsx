@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it } from 'vitest';
 import type { DriveState } from '../../state/DriveService';
 import { page, section } from '../../state/testing';
-import { DROPBOX, FakeDriveService, GOOGLE } from '../testing/FakeDriveService';
+import { DROPBOX, FakeDriveService, GOOGLE } from '../../state/FakeDriveService';
 import { storeWith } from '../testing/testStore';
 import { breadcrumb, saveText, StatusBar } from './StatusBar';
 

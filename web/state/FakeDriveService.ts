@@ -1,10 +1,10 @@
-import type { DriveProvider, DriveService, DriveStatus } from '../../state/DriveService';
+import type { DriveProvider, DriveService, DriveStatus } from './DriveService';
 
 export const GOOGLE: DriveProvider = { id: 'google', name: 'Google Drive' };
 export const DROPBOX: DriveProvider = { id: 'dropbox', name: 'Dropbox' };
 
 /**
- * A sync service for screen tests: its status is whatever the test sets, every operation is
+ * A sync service for tests of the store and the screens: its status is whatever the test sets, every operation is
  * recorded, and connect and syncNow stay pending until the test finishes them.
  */
 export class FakeDriveService implements DriveService {
@@ -21,6 +21,11 @@ export class FakeDriveService implements DriveService {
   set(change: Partial<DriveStatus>): void {
     this.status = { ...this.status, ...change };
     for (const listener of [...this.listeners]) listener(this.status);
+  }
+
+  /** How many listeners follow the status. */
+  get listening(): number {
+    return this.listeners.size;
   }
 
   /** Ends every pending connect and syncNow, with `error` as their failure when given. */
