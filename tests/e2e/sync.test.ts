@@ -218,6 +218,7 @@ describe('two devices and one drive', () => {
     // Sealing rewrites the section's files in the background; the pass should send sealed ones.
     await waitFor(() => !a.notesHold('sayfalar', BODY), 30_000, 'the page files to be sealed');
     await a.syncNow(drive);
+    expect(driveHolds(BODY)).toBe(false);
     await b.syncNow(drive);
     await b.closeDialog();
 
