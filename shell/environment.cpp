@@ -39,6 +39,9 @@ OutsideConfig read_outside_config(const EnvLookup& getenv) {
   if (auto value = getenv("KAVRAK_ACILIS_IZI"); value && !trim_ascii(*value).empty()) {
     config.startup_trace = config.in_force();
   }
+  if (auto value = getenv("KAVRAK_BULUT"); value && config.in_force()) {
+    config.drive = parse_drive_override(*value);
+  }
   return config;
 }
 

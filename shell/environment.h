@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/drive_override.h"
 #include "shell/url/url.h"
 
 namespace velinto {
@@ -19,6 +20,9 @@ struct OutsideConfig {
   // KAVRAK_ACILIS_IZI: print the start-up milestones. A test hook, so taken only together
   // with a server address or a notes folder.
   bool startup_trace = false;
+  // KAVRAK_BULUT: the cloud drive settings of this run (test fakes on this machine). A test
+  // hook like the one above.
+  std::optional<DriveOverride> drive;
 
   // Outside configuration is in force when a server address or a notes folder was given;
   // the test hooks of the program are active only then.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace velinto {
 namespace {
@@ -93,9 +94,31 @@ TEST(OutsideConfig, StartupTraceOnlyWithOutsideConfiguration) {
   }
 }
 
+TEST(OutsideConfig, DriveSettingsOnlyWithOutsideConfiguration) {
+  const std::string settings = R"({"googleClientId":"test","googleApi":"http://127.0.0.1:9000"})";
+  struct Case {
+    std::map<std::string, std::string> env;
+    bool expected;
+  } cases[] = {
+      {{{"KAVRAK_BULUT", settings}, {"KAVRAK_KLASOR", "/srv/notlar"}}, true},
+      {{{"KAVRAK_BULUT", settings}, {"KAVRAK_SERVER", "notlar.example.com"}}, true},
+      {{{"KAVRAK_BULUT", settings}}, false},
+      {{{"KAVRAK_BULUT", settings}, {"KAVRAK_CIHAZ", "pc1"}}, false},
+      {{{"KAVRAK_BULUT", settings}, {"KAVRAK_KLASOR", "notlar"}}, false},  // folder not accepted
+      {{{"KAVRAK_BULUT", R"({"googleApi":"https://www.googleapis.com"})"}, {"KAVRAK_KLASOR", "/srv/notlar"}}, false},
+  };
+  for (const auto& c : cases) {
+    auto config = read_outside_config(fake_env(c.env));
+    std::string described;
+    for (const auto& [name, value] : c.env) described += name + "=" + value + " ";
+    ASSERT_EQ(config.drive.has_value(), c.expected) << described;
+    if (c.expected) EXPECT_EQ(config.drive->origins, std::vector<std::string>{"http://127.0.0.1:9000"}) << described;
+  }
+}
+
 TEST(OutsideConfig, UnsetVariablesGiveNothing) {
   auto config = read_outside_config(fake_env({}));
-  EXPECT_FALSE(config.server || config.notes_folder || config.device_id || config.startup_trace);
+  EXPECT_FALSE(config.server || config.notes_folder || config.device_id || config.startup_trace || config.drive);
   EXPECT_FALSE(config.in_force());
 }
 

@@ -17,9 +17,10 @@ Response empty_response(int status) {
 
 }  // namespace
 
-AssetServer::AssetServer(Bundle bundle) : bundle_(std::move(bundle)) {
+AssetServer::AssetServer(Bundle bundle, std::span<const std::string> extra_connect)
+    : bundle_(std::move(bundle)) {
   const std::vector<Sha256> hashes = bundle_.script_hashes();
-  policy_ = assets::content_security_policy(hashes);
+  policy_ = assets::content_security_policy(hashes, extra_connect);
 }
 
 const BundleEntry* AssetServer::resolve(std::string_view request_path) const {

@@ -1,6 +1,7 @@
 // Answers the webview's requests for the app origin from the packed web application.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,8 @@ inline constexpr std::string_view kEntryDocument = "index.html";
 // Immutable after construction: respond() may run on any thread, at the same time.
 class AssetServer {
  public:
-  explicit AssetServer(Bundle bundle);
+  // `extra_connect`: sources the page may also connect to in this run (see csp.h).
+  explicit AssetServer(Bundle bundle, std::span<const std::string> extra_connect = {});
 
   // The entry that answers `request_path` (query and fragment ignored): the path without its
   // leading "/" ("" is the entry document), else path + ".html", else path + "/index.html",

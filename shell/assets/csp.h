@@ -21,6 +21,8 @@ inline constexpr std::string_view kBasePolicy =
     "form-action 'self'";
 
 // kBasePolicy + "; script-src 'self' 'sha256-<base64>' ..." with one source per hash, in order.
-[[nodiscard]] std::string content_security_policy(std::span<const format::Sha256> script_hashes);
+// `extra_connect` sources (the local cloud fakes of a test run) follow connect-src's own.
+[[nodiscard]] std::string content_security_policy(std::span<const format::Sha256> script_hashes,
+                                                  std::span<const std::string> extra_connect = {});
 
 }  // namespace velinto::assets

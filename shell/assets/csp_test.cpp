@@ -65,6 +65,20 @@ TEST_F(CspTest, OnlyHtmlAnswersCarryIt) {
   }
 }
 
+TEST(CspPolicyTest, ExtraConnectSourcesFollowTheGoogleHostsAndNothingElseChanges) {
+  const std::vector<std::string> fakes{"http://127.0.0.1:41000", "http://[::1]:41001"};
+  const std::vector<std::string> parts = directives(content_security_policy({}, fakes));
+  const std::vector<std::string> plain = directives(content_security_policy({}));
+  ASSERT_EQ(parts.size(), plain.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].starts_with("connect-src ")) {
+      EXPECT_EQ(parts[i], plain[i] + " http://127.0.0.1:41000 http://[::1]:41001");
+    } else {
+      EXPECT_EQ(parts[i], plain[i]);
+    }
+  }
+}
+
 TEST(CspPolicyTest, NoScriptsLeavesSelfOnly) {
   EXPECT_EQ(content_security_policy({}), std::string(kBasePolicy) + "; script-src 'self'");
 }

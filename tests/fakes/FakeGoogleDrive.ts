@@ -35,10 +35,31 @@ export class FakeGoogleDrive extends FakeHttpServer {
   private nextId = 1;
   private readonly sessions = new Map<string, Record<string, unknown>>();
 
-  /** The registration the fake accepts; the program under test must be built with the same. */
-  constructor(clientId = FakeGoogleDrive.CLIENT_ID, clientSecret = FakeGoogleDrive.CLIENT_SECRET) {
+  /** The registration the fake accepts; the program under test must use the same (see `registration`). */
+  constructor(
+    readonly clientId = FakeGoogleDrive.CLIENT_ID,
+    readonly clientSecret = FakeGoogleDrive.CLIENT_SECRET,
+  ) {
     super();
     this.oauth = new FakeOAuth(clientId, clientSecret);
+  }
+
+  /** The drive settings that send a program's Google sign-in and requests here (once started). */
+  registration(): Record<string, string> {
+    return {
+      googleClientId: this.clientId,
+      googleClientSecret: this.clientSecret,
+      googleAccounts: this.origin,
+      googleOAuth: this.origin,
+      googleApi: this.origin,
+    };
+  }
+
+  /** How many listings of a folder's files were asked for (one per sync pass). */
+  listings(): number {
+    return this.requests.filter(
+      (request) => request.method === 'GET' && request.path === '/drive/v3/files' && (request.query.get('q') ?? '').includes(' in parents'),
+    ).length;
   }
 
   /** Adds a file or folder as if another client had made it; answers it. */

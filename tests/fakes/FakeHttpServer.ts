@@ -75,6 +75,22 @@ export abstract class FakeHttpServer {
   protected abstract route(request: SeenRequest): Promise<Reply> | Reply;
 
   private async serve(incoming: IncomingMessage, response: ServerResponse): Promise<void> {
+    // A page calls the fakes from its own origin, as it calls the real services, which allow
+    // that: preflights are answered here, before the log and the faults, and every answer
+    // names the caller's origin.
+    const origin = incoming.headers.origin;
+    const cors: Record<string, string> = origin ? { 'Access-Control-Allow-Origin': origin, 'Access-Control-Expose-Headers': 'Location' } : {};
+    const preflight = incoming.headers['access-control-request-method'];
+    if (incoming.method === 'OPTIONS' && preflight) {
+      response.writeHead(204, {
+        ...cors,
+        'Access-Control-Allow-Methods': String(preflight),
+        'Access-Control-Allow-Headers': String(incoming.headers['access-control-request-headers'] ?? ''),
+        'Access-Control-Max-Age': '600',
+      });
+      response.end();
+      return;
+    }
     const chunks: Buffer[] = [];
     for await (const chunk of incoming) chunks.push(chunk as Buffer);
     const url = new URL(incoming.url ?? '/', this.origin);
@@ -104,7 +120,7 @@ export abstract class FakeHttpServer {
         reply = { status: 500, body: String(error) };
       }
     }
-    response.writeHead(reply.status, reply.headers ?? {});
+    response.writeHead(reply.status, { ...cors, ...reply.headers });
     response.end(reply.body === undefined ? undefined : Buffer.from(reply.body));
   }
 }

@@ -4,7 +4,6 @@ import '../storage/LocalBackend';
 import { setSealedImageResolver } from '../editor/sealedImages';
 import { AppStore } from '../state/AppStore';
 import { startLocal } from '../state/startLocal';
-import { startDrive } from '../sync/startDrive';
 
 /**
  * The application's store as the program runs it: the request client over the local notes
@@ -17,12 +16,28 @@ export function createAppStore(): AppStore {
       startLocal(store, {
         backend: () => getBackend(),
         setSealedImageResolver,
-        startSync: () => void startDrive(getBackend(), (drive) => store.set({ drive })),
+        startSync: () => void startSync(store),
       }).then(() => undefined),
     storage: safeLocalStorage(),
     windowWidth: () => window.innerWidth,
     root: document.documentElement,
   });
+}
+
+/**
+ * Loads the sync code, which the first screen does not need, and starts the service over the
+ * local notes service; the store then mirrors its status and hands it to the screens.
+ */
+async function startSync(store: AppStore): Promise<void> {
+  try {
+    const { startDrive } = await import('../sync/startDrive');
+    // The store follows the service's status itself once it is attached.
+    const service = startDrive(getBackend(), () => undefined);
+    if (service) store.attachDrive(service);
+  } catch (error) {
+    // The notes work without sync; the window just offers none.
+    console.warn('[yerel] eşitleme başlatılamadı:', error);
+  }
 }
 
 function safeLocalStorage(): Storage | undefined {

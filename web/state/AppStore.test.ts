@@ -3,6 +3,7 @@ import { ApiError } from '../storage/ApiError';
 import { AppStore } from './AppStore';
 import type { PageSource } from './PageSource';
 import { fakeApi, notebook, page, section, type Call } from './testing';
+import { FakeDriveService } from './FakeDriveService';
 import type { TreeView } from './types';
 
 function sampleTree(): TreeView {
@@ -192,5 +193,20 @@ describe('AppStore', () => {
     store.setStatus({ saveState: 'saving' });
     store.setStatus({ saveState: 'saving' });
     expect(notified).toBe(1);
+  });
+
+  it('mirrors the attached sync service, once however often start-up attaches it, and only the latest one', async () => {
+    const { store } = await startedStore();
+    expect([store.getState().drive, store.driveService]).toEqual([null, null]);
+    const first = new FakeDriveService({ state: 'idle', account: 'ilk' });
+    store.attachDrive(first);
+    store.attachDrive(first);
+    first.set({ state: 'syncing' });
+    expect(store.getState().drive).toMatchObject({ state: 'syncing', account: 'ilk' });
+    expect(first.listening).toBe(1);
+    const second = new FakeDriveService({ state: 'idle', account: 'ikinci' });
+    store.attachDrive(second);
+    first.set({ state: 'error' });
+    expect([store.driveService, store.getState().drive, first.listening]).toEqual([second, second.getStatus(), 0]);
   });
 });

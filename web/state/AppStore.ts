@@ -1,6 +1,7 @@
 import type { ApiClient } from '../storage/ApiClient';
 import { errorText } from '../storage/errorText';
 import { nearestSurvivingNeighbour, rememberedPageOfSection, rememberedPageOfTopic, resolveAfterLoad } from './navigation';
+import type { DriveService } from './DriveService';
 import { PendingRenames } from './PendingRenames';
 import type { PageSource } from './PageSource';
 import { topSectionOf, topicOf } from './treeHelpers';
@@ -71,6 +72,7 @@ export class AppStore {
   private sourceFactory: PageSourceFactory | null = null;
   private toastSeq = 0;
   private dialogAnswer: ((value: unknown) => void) | null = null;
+  private driveSync: { service: DriveService; stop: () => void } | null = null;
   readonly renames: PendingRenames;
 
   constructor(readonly deps: AppStoreDeps) {
@@ -238,6 +240,24 @@ export class AppStore {
     const page = this.state.pages.find((p) => p.id === pageId);
     if (!page || page.stickyCount === count) return;
     this.set({ pages: this.state.pages.map((p) => (p.id === pageId ? { ...p, stickyCount: count } : p)) });
+  }
+
+  // --- cloud sync -----------------------------------------------------------------------
+
+  /** The sync service the screens talk to; null while there is none. */
+  get driveService(): DriveService | null {
+    return this.driveSync?.service ?? null;
+  }
+
+  /**
+   * Makes `service` the screens' sync service and mirrors its status into `drive` from now on;
+   * attaching the same service again (a repeated start-up) changes nothing.
+   */
+  attachDrive(service: DriveService): void {
+    if (this.driveSync?.service === service) return;
+    this.driveSync?.stop();
+    this.driveSync = { service, stop: () => undefined };
+    this.driveSync.stop = service.subscribe((drive) => this.set({ drive }));
   }
 
   // --- toasts -------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 import type { NotebookView } from '../storage/notebookOperations';
+import type { DriveStatus } from './DriveService';
 import type { PageView } from '../storage/TreeCore';
 import type { SectionTreeRow, TreeView } from '../storage/treeView';
 
@@ -56,7 +57,8 @@ export interface AppState extends UiPrefs {
   notebooks: NotebookRow[];
   sections: SectionRow[];
   pages: PageRow[];
-  drive: unknown;
+  /** The sync service's status; null when this program has no sync service. */
+  drive: DriveStatus | null;
   theme: 'light' | 'dark';
   dialog: Dialog | null;
   toasts: Toast[];

@@ -65,6 +65,13 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), info);
 }
 
+void add_start_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace
 
 WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* scheme) {
@@ -77,12 +84,8 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
   register_app_scheme(context, scheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script(kInvokeScript);
-  WebKitUserScript* invoke =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, invoke);
-  webkit_user_script_unref(invoke);
+  add_start_script(content, std::string(kInvokeScript));
+  if (options.drive_script) add_start_script(content, *options.drive_script);
 
   if (options.automation) webkit_web_context_set_automation_allowed(context, TRUE);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,

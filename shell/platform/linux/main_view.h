@@ -18,6 +18,9 @@ struct MainViewOptions {
   std::string version;
   // When set, the start-up milestones are printed, timed from this moment (ms since the epoch).
   std::optional<double> trace_start_epoch_ms;
+  // When set, run at document start before the page's own scripts (the drive settings
+  // given from outside, see drive_override.h).
+  std::optional<std::string> drive_script;
 };
 
 // Creates the context with persistent storage, registers the app scheme (`scheme` must

@@ -13,6 +13,7 @@
 #include "shell/assets/embedded.h"
 #include "shell/bridge.h"
 #include "shell/commands/signin.h"
+#include "shell/drive_override.h"
 #include "shell/platform/known_folders.h"
 #include "shell/platform/linux/app_icon.h"
 #include "shell/platform/linux/gtk_desktop.h"
@@ -72,7 +73,11 @@ int run_app(int argc, char** argv) {
 
   auto bundle = assets::Bundle::parse(assets::embedded_blob());
   if (!bundle) return startup_failed("gömülü uygulama okunamadı: " + bundle.error());
-  const assets::AssetServer asset_server(std::move(*bundle));
+  // Drive settings given from outside for a test run also open the page's connections to them.
+  const std::optional<DriveOverride>& drive = shell->outside.drive;
+  const assets::AssetServer asset_server(std::move(*bundle),
+                                         drive ? std::span<const std::string>(drive->origins)
+                                               : std::span<const std::string>());
 
   // The program's name is the application identifier, whatever the file is called: it is
   // the window's class on X11 and its application id on Wayland, which the desktop matches
@@ -106,7 +111,8 @@ int run_app(int argc, char** argv) {
        .automation = automation,
        .app_name = shell->app_name,
        .version = build_config().version,
-       .trace_start_epoch_ms = trace_start},
+       .trace_start_epoch_ms = trace_start,
+       .drive_script = drive ? std::optional(drive_override_script(*drive)) : std::nullopt},
       &scheme);
   GtkDesktop desktop(GTK_WIDGET(view), shell->app_name,
                      shell->app_data_folder / std::string(kWindowStateFileName));

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { notebook, page, section } from '../../state/testing';
 import type { MenuEntry } from '../menu/menuTypes';
+import { FakeDriveService } from '../../state/FakeDriveService';
 import { storeWith } from '../testing/testStore';
 import { notebookMenu } from './notebookMenu';
 import { deletePageMessage, pageMenu } from './pageMenu';
@@ -153,6 +154,17 @@ describe('settings menu', () => {
       'Hakkında…',
     ]);
     expect(labels(() => true)).toContain('Yedek indir…');
-    expect(labels(() => true)).not.toContain('Drive ile eşitle…');
+  });
+
+  it.each([
+    ['without a sync service', false, ['Notların klasörü…', 'Hakkında…']],
+    ['with a sync service, even while it is off', true, ['Notların klasörü…', 'Drive ile eşitle…', 'Hakkında…']],
+  ])('offers the sync dialog only %s', (_name, withService, tail) => {
+    const { store } = storeWith({});
+    if (withService) store.attachDrive(new FakeDriveService({ state: 'off' }));
+    const entries = commands(settingsMenu(store, () => true));
+    expect(entries.slice(-tail.length).map((c) => c.label)).toEqual(tail);
+    entries.find((c) => c.label === 'Drive ile eşitle…')?.run();
+    expect(store.getState().dialog).toEqual(withService ? { type: 'drive' } : null);
   });
 });

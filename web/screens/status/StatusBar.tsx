@@ -3,6 +3,7 @@ import { topicOf } from '../../state/treeHelpers';
 import type { AppState, PageStatus } from '../../state/types';
 import { useAppSelector, useAppState } from '../../state/useAppState';
 import { displayTitle } from '../displayTitle';
+import { syncButtonText } from '../driveTexts';
 import './StatusBar.css';
 
 const TIME = new Intl.DateTimeFormat('tr-TR', { hour: '2-digit', minute: '2-digit' });
@@ -32,44 +33,15 @@ export function breadcrumb(state: Pick<AppState, 'sections' | 'pages'>, pageId: 
   return [top?.name ?? '', ...(topic ? [displayTitle(topic.title)] : []), displayTitle(page.title)].join(' › ');
 }
 
-/** Sync state texts of the status bar's sync button. */
-const SYNC_TEXTS: Record<string, string> = {
-  connecting: 'Drive: bağlanıyor…',
-  syncing: 'Drive ile eşitleniyor…',
-  idle: 'Drive ile eşit',
-  error: "Drive'a ulaşılamıyor",
-  expired: 'Drive bağlantısı koptu',
-};
-
-/** The sync button's text; a provider other than Google Drive is named in place of the first "Drive". */
-export function syncText(state: string, providerName: string | null): string {
-  const text = SYNC_TEXTS[state] ?? '';
-  return providerName && providerName !== 'Google Drive' ? text.replace('Drive', providerName) : text;
-}
-
-/** The parts of the sync service's status the status bar reads. */
-interface DriveStatus {
-  state: string;
-  provider?: string | null;
-  providers?: { id: string; name: string }[];
-}
-
-function driveOf(drive: unknown): DriveStatus | null {
-  if (!drive || typeof drive !== 'object') return null;
-  const state = (drive as { state?: unknown }).state;
-  return typeof state === 'string' ? (drive as DriveStatus) : null;
-}
-
-function providerName(drive: DriveStatus): string | null {
-  return drive.providers?.find((p) => p.id === drive.provider)?.name ?? null;
-}
-
-/** The bottom bar: save text, breadcrumb, word count, the line-number switch and where the notes live. */
+/**
+ * The bottom bar: save text, breadcrumb, word count, the line-number switch, and the sync button
+ * while a drive is connected or connecting, else where the notes live.
+ */
 export function StatusBar({ store }: { store: AppStore }) {
   const state = useAppState(store);
   const activePageId = useAppSelector(store, (s) => s.activePageId);
   const open = activePageId !== null && state.pages.some((p) => p.id === activePageId);
-  const drive = driveOf(state.drive);
+  const drive = state.drive;
   const text = open ? saveText(state.status) : null;
   return (
     <footer className="statusbar">
@@ -89,14 +61,14 @@ export function StatusBar({ store }: { store: AppStore }) {
       >
         {state.lineNumbers ? 'Satır no: açık' : 'Satır no: kapalı'}
       </button>
-      {drive && drive.state !== 'off' ? (
+      {drive !== null && drive.state !== 'off' ? (
         <button
           type="button"
           className={drive.state === 'error' || drive.state === 'expired' ? 'status-button warning' : 'status-button'}
           title="Drive ile eşitleme"
           onClick={() => store.openDialog({ type: 'drive' })}
         >
-          {syncText(drive.state, providerName(drive))}
+          {syncButtonText(drive.state, drive)}
         </button>
       ) : (
         <span>Bu cihazda</span>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { configuredProviders } from './configuredProviders';
-import { resolveDriveSettings } from './driveSettings';
+import { chooseDriveSettings, resolveDriveSettings } from './driveSettings';
 import type { HttpSend } from './httpTypes';
 
 const unused: HttpSend = async () => {
@@ -34,5 +34,23 @@ describe('resolveDriveSettings', () => {
       dropboxContent: 'https://content.dropboxapi.com',
     });
     expect(resolveDriveSettings(undefined).googleApi).toBe('https://www.googleapis.com');
+  });
+});
+
+describe('chooseDriveSettings', () => {
+  const build = { googleClientId: 'yapi', dropboxAppKey: 'yapi-dbx' };
+  const fromShell = { googleClientId: 'sahte', googleApi: 'http://127.0.0.1:9', googleOAuth: 'http://127.0.0.1:9' };
+
+  it.each([
+    ['the shell gives settings: they replace the build\'s whole', fromShell, resolveDriveSettings(fromShell)],
+    ['the shell gives none: the build\'s', undefined, resolveDriveSettings(build)],
+    ['the shell gives something that is no object: the build\'s', 'http://127.0.0.1:9', resolveDriveSettings(build)],
+  ])('%s', (_, shell, expected) => {
+    expect(chooseDriveSettings(shell, build)).toEqual(expected);
+  });
+
+  it('offers only the providers the shell\'s settings configure', () => {
+    expect(configuredProviders(chooseDriveSettings(fromShell, build), unused, unused).map((provider) => provider.id)).toEqual(['google']);
+    expect(chooseDriveSettings(fromShell, build).dropboxAppKey).toBe('');
   });
 });

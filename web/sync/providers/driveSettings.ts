@@ -2,7 +2,9 @@
  * The cloud drive registrations and hosts of this build. The bundler fills `__VELINTO_DRIVE__`
  * from the environment at build time (see vite.config.ts); what it leaves empty falls back to the
  * providers' documented public hosts. Client ids and the Google secret have no default: a provider
- * whose id is not configured is not offered.
+ * whose id is not configured is not offered. A test run of the program may replace the build's
+ * values with its own (`window.__kavrakBulut`, set by the shell before the page's scripts run,
+ * only with local fakes' origins).
  */
 export interface DriveSettings {
   googleClientId: string;
@@ -41,7 +43,14 @@ export function resolveDriveSettings(given: Partial<DriveSettings> | undefined):
   return settings;
 }
 
-/** This build's settings. */
-export const DRIVE_SETTINGS: DriveSettings = resolveDriveSettings(
-  typeof __VELINTO_DRIVE__ === 'object' && __VELINTO_DRIVE__ !== null ? __VELINTO_DRIVE__ : undefined,
+/** The settings of this run: the ones the shell handed the page when there are any, else the build's. */
+export function chooseDriveSettings(fromShell: unknown, build: unknown): DriveSettings {
+  const given = (value: unknown) => (typeof value === 'object' && value !== null ? (value as Partial<DriveSettings>) : undefined);
+  return resolveDriveSettings(given(fromShell) ?? given(build));
+}
+
+/** This run's settings. */
+export const DRIVE_SETTINGS: DriveSettings = chooseDriveSettings(
+  (globalThis as { __kavrakBulut?: unknown }).__kavrakBulut,
+  typeof __VELINTO_DRIVE__ === 'undefined' ? undefined : __VELINTO_DRIVE__,
 );
