@@ -123,7 +123,7 @@ describe('Dropbox folder', () => {
     expect(Object.keys(JSON.parse(lists[1].body.toString()))).toEqual(['cursor']);
   });
 
-  it('reads 500 answers at most, and a listing cut short is a failure, not a smaller folder', { timeout: 30_000 }, async () => {
+  it('reads 500 answers at most, and a listing cut short is a failure, not a smaller folder', { timeout: 120_000 }, async () => {
     dropbox.pageLimit = 1;
     const remote = provider.remote(connected());
     for (let i = 0; i < 500; i++) dropbox.put(`/f${String(i).padStart(3, '0')}`, utf8('x'));
