@@ -256,8 +256,10 @@ export class AppStore {
   attachDrive(service: DriveService): void {
     if (this.driveSync?.service === service) return;
     this.driveSync?.stop();
-    this.driveSync = { service, stop: () => undefined };
-    this.driveSync.stop = service.subscribe((drive) => this.set({ drive }));
+    // The first status arrives inside subscribe, and the screens it wakes may already ask for the service.
+    const attached = { service, stop: () => undefined as void };
+    this.driveSync = attached;
+    attached.stop = service.subscribe((drive) => this.set({ drive }));
   }
 
   // --- toasts -------------------------------------------------------------------------

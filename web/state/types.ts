@@ -1,7 +1,7 @@
 import type { NotebookView } from '../storage/notebookOperations';
-import type { DriveStatus } from './DriveService';
 import type { PageView } from '../storage/TreeCore';
 import type { SectionTreeRow, TreeView } from '../storage/treeView';
+import type { DriveStatus } from './DriveService';
 
 /** The tree view's rows, as the local notes service answers GET /api/tree. */
 export type NotebookRow = NotebookView;

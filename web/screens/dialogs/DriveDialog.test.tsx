@@ -51,6 +51,7 @@ describe('DriveDialog', () => {
       [offText('Google Drive ya da Dropbox'), `${privacy} Aynı anda bir depo bağlı olur.`, 'Google hesabına ulaşılamadı.'],
       ["Google Drive'a bağlan [primary] [focused]", "Dropbox'a bağlan", 'Kapat'],
     ],
+    ['off in a build that offers no drive', { providers: [] }, ['Drive bağlantısı bu ortamda kurulamıyor.'], ['Kapat [focused]']],
     [
       'connecting to Dropbox',
       { state: 'connecting', provider: 'dropbox', providers: [GOOGLE, DROPBOX] },

@@ -11,6 +11,7 @@ import { shortDate } from './shortDate';
 import './dialogs.css';
 
 const DRIVE = { type: 'drive' } as const;
+const NO_PROVIDERS = 'Drive bağlantısı bu ortamda kurulamıyor.';
 
 /** Asks before forgetting the connection; the sync dialog opens again whatever the answer. */
 async function confirmDisconnect(store: AppStore, service: DriveService): Promise<void> {
@@ -32,6 +33,8 @@ async function confirmDisconnect(store: AppStore, service: DriveService): Promis
 
 /** What the dialog says while no drive is connected: where the notes would go, and the last failure. */
 function OffBody({ status }: { status: DriveStatus }) {
+  // A build without any drive registration has nothing to offer: the explanation would name none.
+  if (status.providers.length === 0) return <p className="dialog-note">{NO_PROVIDERS}</p>;
   const names = status.providers.map((p) => p.name).join(' ya da ');
   const several = status.providers.length > 1 ? ' Aynı anda bir depo bağlı olur.' : '';
   return (
