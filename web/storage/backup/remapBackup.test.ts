@@ -61,4 +61,24 @@ describe('backupBatches', () => {
     expect(sizes([page(1_499_600), page(1_499_601)])).toEqual([1, 1]);
     expect(sizes([page(5_000_000), page(5_000_000)])).toEqual([1, 1]);
   });
+
+  it('keeps notebooks and sections within what one request takes, in their order, pages starting in the last of them', () => {
+    const notebook = (n: number) => ({ id: `n${n}`, name: '' });
+    const section = (n: number) => ({ id: `s${n}`, notebookId: 'n0', parentId: null, name: '', color: 'blue', position: n });
+    const shape = (notebooks: number, sections: number, pages: number) =>
+      backupBatches({
+        notebooks: Array.from({ length: notebooks }, (_, i) => notebook(i)),
+        sections: Array.from({ length: sections }, (_, i) => section(i)),
+        pages: Array.from({ length: pages }, () => page(10)),
+      }).map((batch) => [batch.notebooks?.length, batch.sections?.length, batch.pages.length]);
+    const cases: [number, number, number, (number | undefined)[][]][] = [
+      [50, 2000, 1, [[50, 2000, 1]]],
+      [51, 3, 0, [[50, 0, 0], [1, 3, 0]]],
+      [101, 0, 201, [[50, 0, 0], [50, 0, 0], [1, 0, 200], [undefined, undefined, 1]]],
+      [1, 2001, 2, [[1, 2000, 0], [0, 1, 2]]],
+    ];
+    for (const [notebooks, sections, pages, expected] of cases) expect([notebooks, sections, pages, shape(notebooks, sections, pages)]).toEqual([notebooks, sections, pages, expected]);
+    const order = backupBatches({ notebooks: [notebook(0)], sections: Array.from({ length: 2001 }, (_, i) => section(i)), pages: [] }).flatMap((batch) => batch.sections!.map((s) => s.id));
+    expect(order).toEqual(Array.from({ length: 2001 }, (_, i) => `s${i}`));
+  });
 });

@@ -92,6 +92,26 @@ describe('restoreBackup', () => {
     expect(backend.tree.tree().notebooks.find((notebook) => notebook.id === result.firstNotebookId)?.name).toBe(name);
   });
 
+  it('spreads more notebooks than one request takes over several batches, before their sections and pages', async () => {
+    const { backend } = await backupFixture();
+    const send = vi.fn(backupWiring(backend).send);
+    const notebooks = Array.from({ length: 51 }, (_, i) => ({ id: id(1000 + i), name: `Defter ${i}`, position: i + 1 }));
+    const sections = notebooks.map((notebook, i) => ({ id: id(2000 + i), notebookId: notebook.id, parentId: null, name: `Bölüm ${i}`, color: 'red', position: 1 }));
+    const pages = sections.map((section, i) => ({ id: id(3000 + i), sectionId: section.id, parentId: null, title: `S${i}`, position: 1, createdAt: null, contentUpdatedAt: null, ydoc: contentOf(`metin ${i}`) }));
+    const result = await restoreInto(backend, asFile({ ...jsonBackup(0), notebooks, sections, pages }), { send });
+
+    expect(send.mock.calls.map(([batch]) => [batch.notebooks?.length, batch.sections?.length, batch.pages.length])).toEqual([
+      [50, 0, 0],
+      [1, 51, 51],
+    ]);
+    expect(result).toMatchObject({ notebooks: 51, sections: 51, pages: 51 });
+    const view = backend.tree.tree();
+    const last = view.notebooks.find((notebook) => notebook.name === 'Defter 50 (yedek 3 May)')!;
+    const section = view.sections.find((candidate) => candidate.notebookId === last.id)!;
+    const page = view.pages.find((candidate) => candidate.sectionId === section.id)!;
+    expect([section.name, page.title, await textOf(backend, page.id)]).toEqual(['Bölüm 50', 'S50', 'metin 50']);
+  });
+
   it('leaves the batches already stored when a later one fails, and says that part was added', async () => {
     const { backend } = await backupFixture();
     const { send } = backupWiring(backend);
