@@ -5,6 +5,9 @@ import { entrySignature, type FolderStorage, type StorageEntry } from './FolderS
 import { applyStoredUpdate } from './storedUpdate';
 import { TaskQueue } from './TaskQueue';
 
+/** Reads of the own file before its failure blocks saving: a passing I/O fault should not. */
+export const OWN_READ_ATTEMPTS = 3;
+
 /** How a {@link DeviceFileDoc} is set up. */
 export interface DeviceFileDocOptions {
   storage: FolderStorage;
@@ -22,7 +25,10 @@ export interface DeviceFileDocOptions {
  * Merges and saves run one at a time on the document's queue. A file is merged once per
  * signature (`<size>:<mtime>`); one that cannot be read, decoded or applied is skipped until its
  * signature changes; one sealed with a closed lock blocks saving, because the merged state then
- * lacks what that file holds, until the file opens, changes or goes away. Local updates set
+ * lacks what that file holds, until the file opens, changes or goes away. The own file is the one
+ * a save replaces: when it exists but its read fails (tried a few times), saving is blocked too
+ * and the read is tried again at every merge, since writing over it would drop whatever it holds
+ * that was never merged. Local updates set
  * `dirty` and call `onDirty`; merges do not, except when the own file was changed by someone
  * else, which must be rewritten from the merged state.
  */
@@ -41,6 +47,8 @@ export class DeviceFileDoc {
   readonly unreadable = new Map<string, string>();
   /** Paths sealed with a lock whose key is not held. */
   readonly sealed = new Set<string>();
+  /** Why the own file, which exists, could not be read at the last merge; null when it could. */
+  ownReadFailure: Error | null = null;
   private readonly device: string | (() => string);
   private readonly queue = new TaskQueue();
   private readonly origin = {};
@@ -66,9 +74,9 @@ export class DeviceFileDoc {
     return deviceFilePath(this.dir, this.deviceId);
   }
 
-  /** A sealed file could not be opened; saving would drop its contribution. */
+  /** A sealed file could not be opened, or the own file not read; saving would drop their contribution. */
   get blocked(): boolean {
-    return this.sealed.size > 0;
+    return this.sealed.size > 0 || this.ownReadFailure !== null;
   }
 
   get isClosed(): boolean {
@@ -106,8 +114,16 @@ export class DeviceFileDoc {
         listed.add(path);
         const signature = entrySignature(entry);
         if (this.seen.get(path) === signature || this.unreadable.get(path) === signature) continue;
-        const decoded = await this.readFile(path);
+        const own = path === this.ownPath;
+        const decoded = await this.readFile(path, own ? OWN_READ_ATTEMPTS : 1);
         if (this.closed) break;
+        if (decoded instanceof Error) {
+          // Not remembered by signature: the own file is read again at the next merge.
+          if (own) this.ownReadFailure = decoded;
+          else this.unreadable.set(path, signature);
+          continue;
+        }
+        if (own) this.ownReadFailure = null;
         if (decoded === LOCKED) {
           this.sealed.add(path);
           continue;
@@ -124,7 +140,10 @@ export class DeviceFileDoc {
         }
         this.seen.set(path, signature);
       }
-      if (!this.closed) for (const path of [...this.sealed]) if (!listed.has(path)) this.sealed.delete(path);
+      if (!this.closed) {
+        for (const path of [...this.sealed]) if (!listed.has(path)) this.sealed.delete(path);
+        if (!listed.has(this.ownPath)) this.ownReadFailure = null;
+      }
     } finally {
       this.doc.off('update', watch);
     }
@@ -133,12 +152,21 @@ export class DeviceFileDoc {
   }
 
   /**
-   * The file decoded, null when it is missing or cannot be read or decoded (a folder, a pipe or
-   * a file without permission where a file belongs fails the read: it must not stop the rest).
+   * The file decoded, null when it is missing or cannot be decoded, or the failure of its last
+   * read after `attempts` of them (a folder, a pipe or a file without permission where a file
+   * belongs fails the read: it must not stop the rest).
    */
-  private async readFile(path: string): Promise<DecodedFile | null | typeof LOCKED> {
+  private async readFile(path: string, attempts: number): Promise<DecodedFile | null | typeof LOCKED | Error> {
+    let bytes: Uint8Array | null = null;
+    for (let attempt = 1; ; attempt++) {
+      try {
+        bytes = await this.storage.read(path);
+        break;
+      } catch (error) {
+        if (attempt >= attempts || this.closed) return error instanceof Error ? error : new Error(String(error));
+      }
+    }
     try {
-      const bytes = await this.storage.read(path);
       return bytes ? await this.codec.decode(bytes) : null;
     } catch {
       return null;

@@ -238,6 +238,63 @@ describe('a page whose save is blocked by a file sealed under a lock this device
   });
 });
 
+describe('a page whose own file on this device exists but does not read', () => {
+  const OWN = `sayfalar/${PAGE}/d1.yjs`;
+  const FAILURE = 'Dosya okunamadı: Permission denied (os error 13)';
+  const UNREAD_TEXT = `Bu sayfanın bu cihazdaki dosyası okunamadığı için değişiklikler kaydedilmiyor: ${FAILURE}`;
+
+  /** Fails the next `times` reads of the own file; answers what makes it read again. */
+  function failOwnReads(times: number): () => void {
+    const read = notes.storage.read.bind(notes.storage);
+    let left = times;
+    notes.storage.read = async (path) => {
+      if (path === OWN && left > 0) {
+        left--;
+        throw new Error(FAILURE);
+      }
+      return read(path);
+    };
+    return () => {
+      left = 0;
+    };
+  }
+
+  it('merges it when a repeated read succeeds, and saves it with the new edit', async () => {
+    putPlain('d1', 'diskteki metin');
+    failOwnReads(2);
+    const page = await openLoaded();
+    expect(page.blockedReason).toBeNull();
+    type(page, 'yeni satır');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(storedParagraphs()).toEqual(['diskteki metin', 'yeni satır']);
+  });
+
+  it('holds its saves with the reason instead of writing over it, and saves both once it reads', async () => {
+    putPlain('d1', 'diskteki metin');
+    const heal = failOwnReads(Infinity);
+    const onDisk = notes.storage.files.get(OWN)!.bytes;
+    const page = await openLoaded();
+    expect([page.isLoaded, page.state, page.blockedReason]).toEqual([true, 'error', UNREAD_TEXT]);
+    expect(notes.problems).toEqual([UNREAD_TEXT]);
+    await expect(notes.pages.withPage(PAGE, async () => 'değişti')).rejects.toMatchObject({ status: 423, code: 'okunamadi', message: UNREAD_TEXT });
+
+    type(page, 'yeni satır');
+    await mergeFolder(page);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(pageWrites).toEqual([]);
+    expect(notes.storage.files.get(OWN)!.bytes).toBe(onDisk);
+    expect(page.holdsUnsavedEdits).toBe(true);
+
+    heal();
+    await mergeFolder(page);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.blockedReason).toBeNull();
+    expect(page.state).toBe('saved');
+    expect(storedParagraphs().sort()).toEqual(['diskteki metin', 'yeni satır']);
+    expect(notes.problems.at(-1)).toBeNull();
+  });
+});
+
 describe('LivePage loading', () => {
   it('shows error and reports the problem when the files cannot be listed', async () => {
     notes.storage.failures.list = 'Klasör okunamadı.';

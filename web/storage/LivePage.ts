@@ -56,6 +56,14 @@ export function lockedPageError(): ApiError {
   return new ApiError(423, 'kilitli', LOCKED_PAGE_MESSAGE);
 }
 
+/**
+ * The failure of an operation that would change a page whose own file on this device exists but
+ * does not read: saving would replace what that file holds.
+ */
+export function unreadOwnFileError(reason: Error): ApiError {
+  return new ApiError(423, 'okunamadi', `Bu sayfanın bu cihazdaki dosyası okunamadığı için değişiklikler kaydedilmiyor: ${reason.message}`);
+}
+
 /** The failure of a flush that left edits of `pages` pages unwritten in memory. */
 export function unsavedEditsError(pages: number): ApiError {
   return new ApiError(409, 'kaydedilmedi', `Kaydedilemeyen değişiklikler var (${pages} sayfa).`);
@@ -70,7 +78,8 @@ export function unsavedEditsError(pages: number): ApiError {
  * under a lock this device cannot open is loaded read-only ({@link blockedReason}) with the text of
  * the files that did open: it cannot be saved without that file's part. Edits made before such a
  * file arrived stay in memory, the page stays live even when released, and they are saved as soon
- * as the block lifts (the lock opens, or the file changes or goes away).
+ * as the block lifts (the lock opens, or the file changes or goes away). A page whose own file
+ * exists but fails to read is held the same way until a later poll reads it.
  */
 export class LivePage {
   readonly pageId: string;
@@ -119,9 +128,18 @@ export class LivePage {
     return this.loadedOk;
   }
 
-  /** Why the page is read-only: it holds a file sealed with a lock that is not open; else null. */
+  /**
+   * Why the page is read-only: its own file does not read, or it holds a file sealed with a lock
+   * that is not open; else null.
+   */
   get blockedReason(): string | null {
-    return this.loadedOk && this.file.blocked ? LOCKED_PAGE_MESSAGE : null;
+    return this.loadedOk && this.file.blocked ? this.blockError().message : null;
+  }
+
+  /** The failure of a change that a blocked save could not write. */
+  blockError(): ApiError {
+    const unread = this.file.ownReadFailure;
+    return unread === null ? lockedPageError() : unreadOwnFileError(unread);
   }
 
   /** Edits that could not be written (a failing or blocked save) are held in memory. */
@@ -180,7 +198,7 @@ export class LivePage {
   private showBlock(): void {
     this.clearTimer();
     this.setState('error');
-    this.host.reportProblem(lockedPageError());
+    this.host.reportProblem(this.blockError());
   }
 
   private clearTimer(): void {

@@ -1,4 +1,4 @@
-import { LivePage, lockedPageError, type PageHost } from './LivePage';
+import { LivePage, type PageHost } from './LivePage';
 
 /**
  * The open pages of a notes service, one {@link LivePage} per page id (compared
@@ -31,7 +31,7 @@ export class LivePages {
     const page = this.open(pageId);
     try {
       await page.loaded;
-      if (page.blockedReason !== null) throw lockedPageError();
+      if (page.blockedReason !== null) throw page.blockError();
       return await action(page);
     } finally {
       await page.release();

@@ -6,7 +6,8 @@ import { MARKER_BYTES, README_BYTES } from './folderMarker';
 import { LocalBackend } from './LocalBackend';
 import { NotesTree } from './NotesTree';
 import { sealFrame } from './testing/FakeLockCodec';
-import { addSticky, startBackend, textOf, typeParagraph, writeParagraph } from './testing/backendHelpers';
+import { addSticky, startBackend, TEST_LOCK_ITERATIONS, textOf, typeParagraph, writeParagraph } from './testing/backendHelpers';
+import { Keyring } from './Keyring';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
 import { rejection } from './testing/rejection';
 import { SharedFolder } from './testing/SharedFolder';
@@ -351,6 +352,34 @@ describe('bad files in the notes folder', () => {
     await backend.flushAll();
     expect(await textOf(backend, welcome.id)).toContain('bekleyen');
     page.discard();
+  });
+
+  it('holds the tree’s saves while its own file does not read, says why, and saves everything once it reads', async () => {
+    const storage = new MemoryFolderStorage('d1');
+    await (await startBackend(storage)).tree.createNotebook({ name: 'Eski' });
+    const failure = 'Dosya okunamadı: Input/output error (os error 5)';
+    storage.readFailures.set('agac/d1.yjs', failure);
+    const onDisk = storage.files.get('agac/d1.yjs')!.bytes;
+    const backend = new LocalBackend(storage, { pollMs: 0, lockIterations: TEST_LOCK_ITERATIONS }, (records) => new Keyring(records));
+    const problems: (string | null)[] = [];
+    backend.onProblem((problem) => problems.push(problem));
+    await backend.ready;
+
+    const reason = `Defter listesinin bu cihazdaki dosyası okunamadığı için değişiklikler kaydedilmiyor: ${failure}`;
+    expect(problems).toEqual([reason]);
+    expect(backend.tree.tree().notebooks).toEqual([]);
+    await backend.tree.createNotebook({ name: 'Yeni' });
+    await backend.refresh();
+    await backend.flushAll();
+    expect(storage.files.get('agac/d1.yjs')!.bytes).toBe(onDisk);
+
+    storage.readFailures.clear();
+    await backend.refresh();
+    await vi.waitFor(() => expect(storage.files.get('agac/d1.yjs')!.bytes).not.toBe(onDisk));
+    const saved = new NotesTree(new DeviceFileDoc({ storage, dir: 'agac', device: 'd2' }));
+    await saved.file.load();
+    expect(saved.tree().notebooks.map((notebook) => notebook.name).sort()).toEqual(['Defterim', 'Eski', 'Yeni']);
+    expect(problems).toEqual([reason, null]);
   });
 });
 

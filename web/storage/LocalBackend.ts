@@ -27,6 +27,7 @@ import { searchPages, TitleFolds, type SearchResult } from './searchPages';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
 import { isoNow, type PageView } from './TreeCore';
 import type { TrashRow } from './trashOperations';
+import { unreadTreeFileError } from './treeErrors';
 import { isUuid, sameId } from './uuid';
 import { writeWelcomePage } from './welcomePage';
 
@@ -117,6 +118,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     const file = new DeviceFileDoc({ storage: this.storage, dir: TREE_DIR, device: info.device, codec: plainCodec });
     await file.load(listing);
     const tree = new NotesTree(file);
+    this.watchTreeFile(tree);
     tree.setKeyring(this.keyring);
     this.started = { info, tree };
     // A marker that exists but does not read is left alone, like one that reads.
@@ -133,7 +135,17 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     }
   }
 
-  private async seed(): Promise<void> {
+  /** Tells the user while the tree's saves wait for its own file to read, and saves once it does. */
+  private watchTreeFile(tree: NotesTree): void {
+    const show = () => this.reportProblem(tree.file.ownReadFailure && unreadTreeFileError(tree.file.ownReadFailure));
+    tree.file.onBlocked = (blocked) => {
+      show();
+      if (!blocked) void tree.save().catch((error) => this.reportProblem(error));
+    };
+    if (tree.file.blocked) show();
+  }
+
+    private async seed(): Promise<void> {
     const tree = this.tree;
     const notebook = await tree.createNotebook({ name: WELCOME_NOTEBOOK });
     const sections = [];

@@ -32,3 +32,8 @@ export function lockedError(message = LOCKED_SECTION_MESSAGE): ApiError {
 export function idTaken(message = 'Bu kimlikle bir kayıt zaten var.'): ApiError {
   return new ApiError(409, 'cakisma', message);
 }
+
+/** The tree's own file on this device exists but does not read: its saves wait, as they would replace it. */
+export function unreadTreeFileError(reason: Error): ApiError {
+  return new ApiError(423, 'okunamadi', `Defter listesinin bu cihazdaki dosyası okunamadığı için değişiklikler kaydedilmiyor: ${reason.message}`);
+}
