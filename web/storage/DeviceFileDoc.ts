@@ -28,9 +28,8 @@ export interface DeviceFileDocOptions {
  * lacks what that file holds, until the file opens, changes or goes away. The own file is the one
  * a save replaces: when it exists but its read fails (tried a few times), saving is blocked too
  * and the read is tried again at every merge, since writing over it would drop whatever it holds
- * that was never merged. Local updates set
- * `dirty` and call `onDirty`; merges do not, except when the own file was changed by someone
- * else, which must be rewritten from the merged state.
+ * that was never merged. Local updates set `dirty` and call `onDirty`; merges do not, except
+ * when the own file was changed by someone else, which must be rewritten from the merged state.
  */
 export class DeviceFileDoc {
   readonly storage: FolderStorage;

@@ -145,7 +145,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     if (tree.file.blocked) show();
   }
 
-    private async seed(): Promise<void> {
+  private async seed(): Promise<void> {
     const tree = this.tree;
     const notebook = await tree.createNotebook({ name: WELCOME_NOTEBOOK });
     const sections = [];
