@@ -27,6 +27,7 @@ export const dialogLoaders: Record<string, Loader> = {
   board: () => import('./BoardDialog').then((m) => m.BoardDialog),
   backup: () => import('./BackupDialog').then((m) => m.BackupDialog),
   restore: () => import('./RestoreDialog').then((m) => m.RestoreDialog),
+  highlights: () => import('./HighlightsDialog').then((m) => m.HighlightsDialog),
   lockSet: () => import('../locks/LockSetDialog').then((m) => m.LockSetDialog),
   lockChange: () => import('../locks/LockChangeDialog').then((m) => m.LockChangeDialog),
   lockRemove: () => import('../locks/LockRemoveDialog').then((m) => m.LockRemoveDialog),
