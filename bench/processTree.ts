@@ -55,6 +55,23 @@ function rollupKiB(pid: number, fields: string[]): number {
   }
 }
 
+/** CPU time (user and system) in ms that each process of the tree has used so far, by process id, with its name. */
+export function treeCpuMs(root: number): Map<number, { comm: string; ms: number }> {
+  const cpu = new Map<number, { comm: string; ms: number }>();
+  for (const pid of descendants(root)) {
+    try {
+      const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const close = text.lastIndexOf(')');
+      const fields = text.slice(close + 2).split(' ');
+      // utime and stime, fields 14 and 15 of the line (counted from the pid).
+      cpu.set(pid, { comm: text.slice(text.indexOf('(') + 1, close), ms: ((Number(fields[11]) + Number(fields[12])) * 1000) / clockTicks });
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return cpu;
+}
+
 /** PSS in MiB of a process and all its descendants. */
 export function treePssMiB(root: number): number {
   return descendants(root).reduce((sum, pid) => sum + rollupKiB(pid, ['Pss']), 0) / 1024;
