@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { LocalBackend } from './LocalBackend';
-import { PURGED_RECHECKS_PER_POLL } from './PagePoll';
+import { FOLDER_LISTINGS_AT_MOST, PURGED_RECHECKS_PER_POLL } from './PagePoll';
 import { startBackend, writeParagraph } from './testing/backendHelpers';
 import { SharedFolder } from './testing/SharedFolder';
 
@@ -79,6 +79,19 @@ describe('polling the pages', () => {
       expect(seen.listed.filter((dir) => dir.startsWith('sayfalar/')).length).toBeLessThanOrEqual(PURGED_RECHECKS_PER_POLL);
     }
     expect(folder.files.paths(`sayfalar/${late}`)).toEqual([]);
+  });
+
+  it('looks at many newly purged pages through one listing of the pages folder', async () => {
+    const { folder, one, two, ids } = await twoDevices(FOLDER_LISTINGS_AT_MOST + 1);
+    for (const id of ids) {
+      await one.tree.deletePage(id);
+      await one.tree.purgePage(id);
+    }
+    const pageFiles = () => folder.files.paths('sayfalar').filter((path) => ids.some((id) => path.includes(id)));
+    expect(pageFiles().length).toBe(ids.length);
+    const poll = await watchPoll(folder, two);
+    expect(poll.listed.filter((dir) => dir.startsWith('sayfalar')).sort()).toEqual(['sayfalar']);
+    expect(pageFiles()).toEqual([]);
   });
 
   it('removes a purged page’s folder spelt as the tree spells its id and in lower case', async () => {

@@ -1,6 +1,7 @@
-import type { FolderStorage } from './FolderStorage';
+import type { FolderStorage, StorageEntry } from './FolderStorage';
 import { HISTORY_DIR, PAGES_DIR } from './folderLayout';
 import type { LivePages } from './LivePages';
+import { groupPageFiles, pageFolderName } from './pageFileGroups';
 import { isUuid } from './uuid';
 
 /** What a poll of the pages needs of the notes service. */
@@ -14,6 +15,9 @@ export interface PagePollHost {
 /** How many purged pages already looked at are looked at again per poll, in turn. */
 export const PURGED_RECHECKS_PER_POLL = 4;
 
+/** Above this many purged pages to look at in one poll, one listing of the whole pages folder is cheaper than one per page. */
+export const FOLDER_LISTINGS_AT_MOST = 16;
+
 /**
  * The pages' share of a poll: every open page is merged with a fresh listing of its own folder,
  * and purged pages lose their files. Only those folders are listed, never the whole pages
@@ -22,7 +26,9 @@ export const PURGED_RECHECKS_PER_POLL = 4;
  *
  * A page purged since the last poll has its folder looked at once at once; after that, files
  * another device writes late for a purged page are found by a slow round over the older purged
- * pages, a few per poll, because that list only grows.
+ * pages, a few per poll, because that list only grows. When many are due at once (the first
+ * poll after start-up on a folder with a long purge history), one listing of the pages folder
+ * serves them all.
  */
 export class PagePoll {
   /** Lower-cased purged ids whose folders were looked at at least once. */
@@ -36,10 +42,14 @@ export class PagePoll {
     for (const page of pages.all().filter((live) => live.isLoaded)) await page.file.load();
     const purged = this.host.tree.purgedIds().filter((id) => isUuid(id));
     for (const id of purged) pages.discard(id);
-    for (const id of this.due(purged)) {
-      await this.removeFiles(id);
-      this.looked.add(id.toLowerCase());
+    const due = this.due(purged);
+    if (due.length > FOLDER_LISTINGS_AT_MOST) {
+      const groups = groupPageFiles(await this.host.storage.list(PAGES_DIR, true), new Set(due.map((id) => id.toLowerCase())));
+      for (const id of due) await this.removeFiles(id, groups.get(id.toLowerCase()) ?? []);
+    } else {
+      for (const id of due) await this.removeFiles(id);
     }
+    for (const id of due) this.looked.add(id.toLowerCase());
   }
 
   /** The purged ids never looked at, and the next few of the others in turn. */
@@ -52,15 +62,18 @@ export class PagePoll {
     return [...fresh, ...again];
   }
 
-  /** Removes a purged page's folders when they still hold files: its own, as the tree spells the id, and the lower-case one. */
-  private async removeFiles(id: string): Promise<void> {
-    const { storage, index } = this.host;
-    for (const name of new Set([id, id.toLowerCase()])) {
-      const files = await storage.list(`${PAGES_DIR}/${name}`, true).catch(() => []);
+  /**
+   * Removes a purged page's folders when they still hold files: from a listing's group of the
+   * page when given, else its own folder as the tree spells the id and the lower-case one.
+   */
+  private async removeFiles(id: string, group?: StorageEntry[]): Promise<void> {
+    const names = group ? [pageFolderName(group, id)] : [...new Set([id, id.toLowerCase()])];
+    for (const name of names) {
+      const files = group ?? (await this.host.storage.list(`${PAGES_DIR}/${name}`, true).catch(() => []));
       if (files.length === 0) continue;
-      await storage.remove(`${PAGES_DIR}/${name}`).catch(() => undefined);
-      await storage.remove(`${HISTORY_DIR}/${id}`).catch(() => undefined);
-      index.drop(id);
+      await this.host.storage.remove(`${PAGES_DIR}/${name}`).catch(() => undefined);
+      await this.host.storage.remove(`${HISTORY_DIR}/${id}`).catch(() => undefined);
+      this.host.index.drop(id);
     }
   }
 }
