@@ -1,17 +1,25 @@
-// Opening a 100 KiB page in the real program: from choosing it in the tree to an editable editor
-// holding its text. Measured inside the page (performance.now), so the WebDriver round trips do
-// not count. The page was opened before, so its document is already in memory (recent pages keep
-// theirs): this is the editor's and the view's share of opening a page.
-import { By, Key } from 'selenium-webdriver';
+// A 100 KiB page in the real program: opening it from memory and from disk, and typing in it.
+// Everything is timed inside the page (performance.now), so the WebDriver round trips that
+// drive it do not count.
+// - Opening: from choosing it in the tree to an editable editor holding its text, laid out. From memory,
+//   the page was open just before (recent pages keep their documents); from disk, the program
+//   was restarted on another page, so the page's files are read, decoded and merged first.
+// - Typing: from a key's keydown to the end of the frame drawn after its transaction
+//   (the next animation frame, then a task after it, so layout and paint count).
+import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { it } from 'vitest';
-import { Sandbox, startApp } from '../tests/e2e/harness';
+import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
+import { median } from './processTree';
 
 const runs = Number(process.env.VELINTO_BENCH_RUNS ?? 5);
+const KEYSTROKES = Number(process.env.VELINTO_BENCH_KEYSTROKES ?? 200);
 const PAGE_BYTES = 100 * 1024;
+const BIG = 'Hoş geldin';
+const EMPTY = 'Boş';
 
-function median(values: number[]): number {
+function percentile(values: number[], p: number): number {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
 }
 
 async function until(check: () => Promise<boolean>, timeoutMs = 20_000): Promise<void> {
@@ -22,65 +30,123 @@ async function until(check: () => Promise<boolean>, timeoutMs = 20_000): Promise
   }
 }
 
-it(`opening a ${PAGE_BYTES / 1024} KiB page, ${runs} times`, async () => {
+const editorText = (driver: WebDriver) =>
+  driver.executeScript('return document.querySelector(".editor-host .tiptap")?.textContent.length ?? 0') as Promise<number>;
+
+/** Fills the welcome page by pasting paragraphs, as a user pasting a long text would, and adds an empty topic. */
+async function prepare(driver: WebDriver): Promise<void> {
+  await until(async () => (await editorText(driver)) > 0);
+  await driver.executeScript(
+    `const [bytes] = arguments;
+     const line = 'Uzun bir sayfanın paragrafı: notlar, bölümler, post-it\\'ler ve biraz daha yazı. ';
+     const paragraph = '<p>' + line.repeat(4) + '</p>';
+     const html = paragraph.repeat(Math.ceil(bytes / (line.length * 4)));
+     const editor = document.querySelector('.editor-host .tiptap');
+     editor.focus();
+     const data = new DataTransfer();
+     data.setData('text/html', html);
+     editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
+    PAGE_BYTES,
+  );
+  await until(async () => (await editorText(driver)) > PAGE_BYTES);
+  await until(async () => /Kaydedildi \d\d:\d\d/.test(String(await driver.executeScript('return document.querySelector(".statusbar").innerText'))));
+  await driver.findElement(By.css('[aria-label="Bu bölüme yeni konu"]')).click();
+  await until(async () => (await driver.switchTo().activeElement().getAttribute('aria-label')) === 'Sayfa başlığı');
+  await driver.switchTo().activeElement().sendKeys(EMPTY, Key.ENTER);
+  await until(async () => (await editorText(driver)) < 10);
+}
+
+/** Chooses the page titled `title` in the tree; answers the ms until its editor is editable and holds more than `bytes`. */
+async function timeOpening(driver: WebDriver, title: string, bytes: number): Promise<number> {
+  return (await driver.executeAsyncScript(
+    `const [title, bytes, done] = arguments;
+     const row = [...document.querySelectorAll('.topic-row')].find((r) => r.innerText.trim().startsWith(title));
+     const start = performance.now();
+     row.querySelector('button, [role="button"], span').click();
+     const check = () => {
+       const editor = document.querySelector('.editor-host:not([hidden]) .tiptap[contenteditable="true"]');
+       if (editor && editor.textContent.length > bytes) {
+         // What the user waits for includes laying the page out.
+         void document.body.offsetHeight;
+         done(performance.now() - start);
+       }
+       else requestAnimationFrame(check);
+     };
+     check();`,
+    title,
+    bytes,
+  )) as number;
+}
+
+async function openEmpty(driver: WebDriver): Promise<void> {
+  await driver.executeScript(
+    `const row = [...document.querySelectorAll('.topic-row')].find((r) => r.innerText.trim().startsWith(arguments[0]));
+     row.querySelector('button, [role="button"], span').click();`,
+    EMPTY,
+  );
+  await until(async () => (await editorText(driver)) < 10);
+}
+
+/** Types `count` letters one by one at the end of the open page; answers each one's keydown → drawn frame time. */
+async function timeTyping(driver: WebDriver, count: number): Promise<number[]> {
+  await driver.executeScript(
+    `const dom = document.querySelector('.editor-host .tiptap');
+     const editor = dom.editor;
+     editor.commands.focus('end');
+     window.__keyTimes = [];
+     dom.addEventListener('keydown', () => {
+       const start = performance.now();
+       editor.once('transaction', () => requestAnimationFrame(() => {
+         const after = new MessageChannel();
+         after.port1.onmessage = () => window.__keyTimes.push(performance.now() - start);
+         after.port2.postMessage(0);
+       }));
+     }, true);`,
+  );
+  const editor = await driver.findElement(By.css('.editor-host .tiptap'));
+  for (let i = 0; i < count; i++) await editor.sendKeys('abcçdefgğhı'[i % 11]);
+  await until(async () => ((await driver.executeScript('return window.__keyTimes.length')) as number) >= count);
+  return (await driver.executeScript('return window.__keyTimes')) as number[];
+}
+
+const list = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
+
+it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} times each, and ${KEYSTROKES} keystrokes`, { timeout: 900_000 }, async () => {
   const sandbox = new Sandbox();
-  const app = await startApp(sandbox);
-  const { driver } = app;
+  let app: RunningApp | null = await startApp(sandbox);
   try {
-    const editorText = () => driver.executeScript('return document.querySelector(".editor-host .tiptap")?.textContent.length ?? 0') as Promise<number>;
-    await until(async () => (await editorText()) > 0);
-
-    // Fill the welcome page by pasting paragraphs, as a user pasting a long text would.
-    await driver.executeScript(
-      `const [bytes] = arguments;
-       const line = 'Uzun bir sayfanın paragrafı: notlar, bölümler, post-it\\'ler ve biraz daha yazı. ';
-       const paragraph = '<p>' + line.repeat(4) + '</p>';
-       const html = paragraph.repeat(Math.ceil(bytes / (line.length * 4)));
-       const editor = document.querySelector('.editor-host .tiptap');
-       editor.focus();
-       const data = new DataTransfer();
-       data.setData('text/html', html);
-       editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
-      PAGE_BYTES,
-    );
-    await until(async () => (await editorText()) > PAGE_BYTES);
-    await until(async () => /Kaydedildi \d\d:\d\d/.test(String(await driver.executeScript('return document.querySelector(".statusbar").innerText'))));
-
-    // A second, empty topic to switch away to.
-    await driver.findElement(By.css('[aria-label="Bu bölüme yeni konu"]')).click();
-    await until(async () => (await driver.switchTo().activeElement().getAttribute('aria-label')) === 'Sayfa başlığı');
-    await driver.switchTo().activeElement().sendKeys('Boş', Key.ENTER);
-    await until(async () => (await editorText()) < 10);
-
-    const times: number[] = [];
+    await prepare(app.driver);
+    const fromMemory: number[] = [];
     for (let run = 0; run < runs; run++) {
-      const ms = (await driver.executeAsyncScript(
-        `const [title, bytes, done] = arguments;
-         const row = [...document.querySelectorAll('.topic-row')].find((r) => r.innerText.trim().startsWith(title));
-         const start = performance.now();
-         row.querySelector('button, [role="button"], span').click();
-         const check = () => {
-           const editor = document.querySelector('.editor-host:not([hidden]) .tiptap[contenteditable="true"]');
-           if (editor && editor.textContent.length > bytes) done(performance.now() - start);
-           else requestAnimationFrame(check);
-         };
-         check();`,
-        'Hoş geldin',
-        PAGE_BYTES,
-      )) as number;
-      times.push(ms);
-      await driver.executeScript(
-        `const row = [...document.querySelectorAll('.topic-row')].find((r) => r.innerText.trim().startsWith('Boş'));
-         row.querySelector('button, [role="button"], span').click();`,
-      );
-      await until(async () => (await editorText()) < 10);
+      fromMemory.push(await timeOpening(app.driver, BIG, PAGE_BYTES));
+      await openEmpty(app.driver);
+    }
+    await timeOpening(app.driver, BIG, PAGE_BYTES);
+    const keys = await timeTyping(app.driver, KEYSTROKES);
+    await openEmpty(app.driver);
+
+    // Each restart comes back on the empty page: the big one is then read from disk.
+    const fromDisk: number[] = [];
+    for (let run = 0; run < runs; run++) {
+      await app.stop();
+      app = null;
+      app = await startApp(sandbox);
+      await until(async () => ((await app!.driver.executeScript('return document.querySelectorAll(".topic-row").length')) as number) >= 2);
+      await until(async () => (await editorText(app!.driver)) < 10 && (await editorText(app!.driver)) >= 0);
+      fromDisk.push(await timeOpening(app.driver, BIG, PAGE_BYTES));
+      await openEmpty(app.driver);
     }
     console.log(
-      `open a ${PAGE_BYTES / 1024} KiB page → editable editor: median ${median(times).toFixed(0)} ms ` +
-        `(runs: ${times.map((t) => t.toFixed(0)).join(', ')}; goal ≤ 50 ms from memory, as here; ≤ 100 ms from disk)`,
+      [
+        `open a ${PAGE_BYTES / 1024} KiB page → editable editor holding its text:`,
+        `  from memory: median ${median(fromMemory).toFixed(0)} ms (runs: ${list(fromMemory)}; goal ≤ 50 ms)`,
+        `  from disk: median ${median(fromDisk).toFixed(0)} ms (runs: ${list(fromDisk)}; goal ≤ 100 ms)`,
+        `type on a ${PAGE_BYTES / 1024} KiB page, keydown → frame drawn after the transaction, ${keys.length} keys: ` +
+          `median ${median(keys).toFixed(1)} ms, p99 ${percentile(keys, 99).toFixed(1)} ms, max ${Math.max(...keys).toFixed(1)} ms (goal median < 4 ms, p99 < 16 ms)`,
+      ].join('\n'),
     );
   } finally {
-    await app.stop();
+    await app?.stop();
     sandbox.remove();
   }
 });

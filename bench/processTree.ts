@@ -9,13 +9,15 @@ function bootTimeMs(): number {
   return Number(line!.split(' ')[1]) * 1000;
 }
 
-/** Parent, name and start time (ms since the epoch, 10 ms resolution) of a process. */
-export function processStat(pid: number): { ppid: number; comm: string; startMs: number } {
+/** Parent, name, start time (ms since the epoch) and CPU time used so far (user and system, ms) of a process, at 10 ms resolution. */
+export function processStat(pid: number): { ppid: number; comm: string; startMs: number; cpuMs: number } {
   const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
   const close = text.lastIndexOf(')');
   const comm = text.slice(text.indexOf('(') + 1, close);
   const fields = text.slice(close + 2).split(' ');
-  return { ppid: Number(fields[1]), comm, startMs: bootTimeMs() + (Number(fields[19]) * 1000) / clockTicks };
+  // Fields counted from the state: utime 11, stime 12, starttime 19.
+  const cpuMs = ((Number(fields[11]) + Number(fields[12])) * 1000) / clockTicks;
+  return { ppid: Number(fields[1]), comm, startMs: bootTimeMs() + (Number(fields[19]) * 1000) / clockTicks, cpuMs };
 }
 
 function processes(): number[] {
@@ -53,6 +55,20 @@ function rollupKiB(pid: number, fields: string[]): number {
   } catch {
     return 0;
   }
+}
+
+/** CPU time (user and system) in ms that each process of the tree has used so far, by process id, with its name. */
+export function treeCpuMs(root: number): Map<number, { comm: string; ms: number }> {
+  const cpu = new Map<number, { comm: string; ms: number }>();
+  for (const pid of descendants(root)) {
+    try {
+      const { comm, cpuMs } = processStat(pid);
+      cpu.set(pid, { comm, ms: cpuMs });
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return cpu;
 }
 
 /** PSS in MiB of a process and all its descendants. */

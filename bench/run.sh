@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The benchmarks: asset serving (Google Benchmark), the notes folder commands against plain
-# references, and the program under Xvfb (start-up, the bridge).
+# references, and the program under Xvfb (start-up, idle polling, page opening and typing, the bridge).
 # Figures vary with the machine's load: compare runs made side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -23,7 +23,7 @@ export interface TracedStart {
 
 /**
  * Starts `program` in the sandbox, waits until it printed `last` (on either stream), lets it
- * settle, measures its process tree and ends it.
+ * settle, measures its process tree, runs `whileRunning` on it if given, and ends it.
  */
 export async function tracedStart(
   program: string,
@@ -31,6 +31,7 @@ export async function tracedStart(
   last: string,
   env: Record<string, string | undefined> = {},
   settleMs = 1500,
+  whileRunning?: (pid: number) => Promise<void>,
 ): Promise<TracedStart> {
   const output = new Output();
   const child = spawn(program, [], { env: sandbox.env(env), stdio: ['ignore', 'pipe', 'pipe'] });
@@ -46,7 +47,9 @@ export async function tracedStart(
     }
     await new Promise((r) => setTimeout(r, settleMs));
     const pssMiB = treePssMiB(child.pid!);
-    return { milestones: parseTrace(output.stdout + output.stderr), pssMiB, privateMiB: treePrivateMiB(child.pid!) };
+    const privateMiB = treePrivateMiB(child.pid!);
+    await whileRunning?.(child.pid!);
+    return { milestones: parseTrace(output.stdout + output.stderr), pssMiB, privateMiB };
   } finally {
     child.kill('SIGTERM');
     await exited;

@@ -15,8 +15,8 @@ import type { LockRecord } from './lockBookkeeping';
 import { keylessKeyring, type LockKeyring } from './LockKeyring';
 import { DEFAULT_LOCK_ITERATIONS } from './lockKeys';
 import { NotesTree } from './NotesTree';
-import { groupPageFiles, pageFolderName } from './pageFileGroups';
 import { PageHistory, type HistoryHost, type PageVersion } from './PageHistory';
+import { PagePoll } from './PagePoll';
 import { PageSummaries, type SummaryHost } from './PageSummaries';
 import type { PageSummary, StickySummary } from './PageSummary';
 import { pageCodec } from './pageCodec';
@@ -28,7 +28,7 @@ import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperatio
 import { isoNow, type PageView } from './TreeCore';
 import type { TrashRow } from './trashOperations';
 import { unreadTreeFileError } from './treeErrors';
-import { isUuid, sameId } from './uuid';
+import { sameId } from './uuid';
 import { writeWelcomePage } from './welcomePage';
 
 /** How a {@link LocalBackend} is set up. */
@@ -87,6 +87,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   readonly history = new PageHistory(this);
   /** Summaries of pages, cached by the signature of their files. */
   readonly index = new PageSummaries(this);
+  private readonly pagePoll = new PagePoll(this);
   readonly images = new ImageStore(this);
   /** The settle passes that bring stored files and texts in line with the locks. */
   readonly settler = new Settler(this);
@@ -245,19 +246,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
         await tree.save().catch(() => undefined);
       }
     }
-    const live = this.pages.all().filter((page) => page.isLoaded);
-    const purged = tree.purgedIds().filter((id) => isUuid(id));
-    const wanted = new Set([...live.map((page) => page.pageId), ...purged].map((id) => id.toLowerCase()));
-    const groups = groupPageFiles(await this.storage.list(PAGES_DIR, true), wanted);
-    for (const page of live) await page.file.merge(groups.get(page.pageId.toLowerCase()) ?? []);
-    for (const id of purged) {
-      this.pages.discard(id);
-      const files = groups.get(id.toLowerCase());
-      if (!files) continue;
-      await this.storage.remove(`${PAGES_DIR}/${pageFolderName(files, id)}`).catch(() => undefined);
-      await this.storage.remove(`${HISTORY_DIR}/${id}`).catch(() => undefined);
-      this.index.drop(id);
-    }
+    await this.pagePoll.run();
     await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
   }

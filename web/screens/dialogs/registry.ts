@@ -28,6 +28,7 @@ export const dialogLoaders: Record<string, Loader> = {
   backup: () => import('./BackupDialog').then((m) => m.BackupDialog),
   restore: () => import('./RestoreDialog').then((m) => m.RestoreDialog),
   drive: () => import('./DriveDialog').then((m) => m.DriveDialog),
+  highlights: () => import('./HighlightsDialog').then((m) => m.HighlightsDialog),
   lockSet: () => import('../locks/LockSetDialog').then((m) => m.LockSetDialog),
   lockChange: () => import('../locks/LockChangeDialog').then((m) => m.LockChangeDialog),
   lockRemove: () => import('../locks/LockRemoveDialog').then((m) => m.LockRemoveDialog),

@@ -25,7 +25,8 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
   const { source, snapshot } = usePageSource(store, userId, page.id);
   const [host, setHost] = useState<HTMLDivElement | null>(null);
   const [localEdit, setLocalEdit] = useState<number | null>(null);
-  const onLocalEdit = useCallback(() => setLocalEdit(Date.now()), []);
+  // The head shows the edit time to the minute: a keystroke within the same minute changes nothing there.
+  const onLocalEdit = useCallback(() => setLocalEdit(Math.floor(Date.now() / 60_000) * 60_000), []);
   const readOnlyReason = snapshot.ready ? snapshot.readOnlyReason : null;
   const { editor, version } = usePageEditor(store, source, snapshot.ready, host, onLocalEdit, readOnlyReason !== null);
   const find = useAppSelector(store, (s) => s.find);

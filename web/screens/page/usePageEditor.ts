@@ -5,12 +5,14 @@ import type { PageSource } from '../../state/PageSource';
 import { api } from '../../storage/ApiClient';
 import { errorText } from '../../storage/errorText';
 import { currentEditor, isRemoteChange, pageEditorOptions, wordCount } from '../../editor';
+import { shownStateTracker } from './shownStateTracker';
 
 /**
  * The page's editor, made once the source has loaded and mounted into `host`; destroyed with the
  * view. It is registered as the current editor, reports its word count to the store after every
  * change, and calls `onLocalEdit` for every change the user made here (not for merged ones).
- * `version` grows on every transaction so that the toolbar can follow the selection. While
+ * `version` grows with every transaction that changes what the toolbar or the find bar shows
+ * (format at the selection, find state), so that they follow it. While
  * `readOnly` it takes no edits.
  */
 export function usePageEditor(
@@ -40,8 +42,9 @@ export function usePageEditor(
       }),
     });
     const unregister = currentEditor.register(made);
+    const shownChanged = shownStateTracker(made);
     const onTransaction = ({ transaction }: { transaction: Parameters<typeof isRemoteChange>[0] }) => {
-      setVersion((v) => v + 1);
+      if (shownChanged()) setVersion((v) => v + 1);
       if (!transaction.docChanged) return;
       store.setStatus({ words: wordCount(made.state.doc) });
       if (!isRemoteChange(transaction)) localEdit.current();
