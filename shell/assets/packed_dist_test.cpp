@@ -2,6 +2,7 @@
 // cmake/assets.cmake passes both locations to this file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +103,45 @@ TEST(AssetPackedDistTest, EveryChunkTheWebBuildNamesIsServedAsAScript) {
     ASSERT_NE(response.header(kContentType), nullptr) << path;
     EXPECT_EQ(*response.header(kContentType), "text/javascript") << path;
     EXPECT_EQ(response.header(kContentSecurityPolicy), nullptr) << path;
+  }
+#endif
+}
+
+// The whiteboard asks for its fonts under /excalidraw/fonts/ and nothing may come from the
+// network: the program must answer each of them itself, as a font and not as the entry document.
+TEST(AssetPackedDistTest, WhiteboardFontsAreServedUnderTheirFolder) {
+#if !defined(VELINTO_ASSET_BLOB)
+  GTEST_SKIP() << "built without cmake/assets.cmake";
+#else
+  const fs::path blob_path = VELINTO_ASSET_BLOB;
+  std::error_code ec;
+  if (!fs::exists(blob_path, ec)) GTEST_SKIP() << "not packed yet: build velinto_embedded_assets";
+  const std::vector<std::uint8_t> blob = read_all(blob_path);
+  auto bundle = Bundle::parse(blob);
+  ASSERT_TRUE(bundle) << bundle.error();
+
+  std::map<std::string, std::vector<std::uint8_t>> fonts;
+  for (const BundleEntry& entry : *bundle) {
+    if (!entry.path.starts_with("excalidraw/fonts/")) continue;
+    auto bytes = read_entry(entry);
+    ASSERT_TRUE(bytes) << bytes.error();
+    fonts.emplace(std::string(entry.path), std::move(*bytes));
+  }
+  // The faces of the whiteboard's default text and its hand-drawn look.
+  for (const std::string family : {"Excalifont/", "Virgil/", "Nunito/", "Cascadia/"}) {
+    const bool present = std::any_of(fonts.begin(), fonts.end(), [&](const auto& font) {
+      return font.first.starts_with("excalidraw/fonts/" + family);
+    });
+    EXPECT_TRUE(present) << family;
+  }
+
+  const AssetServer server(std::move(*bundle));
+  for (const auto& [path, bytes] : fonts) {
+    const Response response = server.respond("/" + path);
+    EXPECT_EQ(response.status, 200) << path;
+    ASSERT_NE(response.header(kContentType), nullptr) << path;
+    EXPECT_EQ(*response.header(kContentType), "application/font-woff") << path;
+    EXPECT_TRUE(response.body == bytes) << path;
   }
 #endif
 }

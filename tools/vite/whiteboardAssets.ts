@@ -1,0 +1,56 @@
+// Build-time pieces of the whiteboard: its fonts copied into the bundle (the program serves
+// them under /excalidraw/fonts/, nothing is fetched from the network), and the alias that
+// leaves its Mermaid converter out of the bundle.
+import { readdirSync, readFileSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Plugin } from 'vite';
+
+const packageDist = fileURLToPath(new URL('../../node_modules/@excalidraw/excalidraw/dist/prod', import.meta.url));
+
+/** Where the whiteboard looks for its assets, in the bundle and at run time. */
+export const WHITEBOARD_ASSET_FOLDER = 'excalidraw';
+
+/**
+ * Font families left out: Xiaolai is the CJK fallback face, 209 subset files and 13 MB that
+ * cannot be compressed further. Without it such characters are drawn in the system's font.
+ */
+const LEFT_OUT_FAMILIES = new Set(['Xiaolai']);
+
+function filesUnder(folder: string): string[] {
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(folder, entry.name);
+    return entry.isDirectory() ? filesUnder(path) : [path];
+  });
+}
+
+/** The whiteboard's font files as bundle paths ("excalidraw/fonts/<family>/<file>") → source file. */
+export function whiteboardFontFiles(dist = packageDist): Map<string, string> {
+  const fonts = join(dist, 'fonts');
+  const files = new Map<string, string>();
+  for (const path of filesUnder(fonts)) {
+    const inFonts = relative(fonts, path).split(/[\\/]/);
+    if (LEFT_OUT_FAMILIES.has(inFonts[0])) continue;
+    files.set([WHITEBOARD_ASSET_FOLDER, 'fonts', ...inFonts].join('/'), path);
+  }
+  return files;
+}
+
+/** Emits the whiteboard's fonts into the built bundle under their fixed names. */
+export function whiteboardFonts(): Plugin {
+  return {
+    name: 'velinto-whiteboard-fonts',
+    apply: 'build',
+    generateBundle() {
+      for (const [fileName, source] of whiteboardFontFiles()) {
+        this.emitFile({ type: 'asset', fileName, source: readFileSync(source) });
+      }
+    },
+  };
+}
+
+/** The module the whiteboard imports for Mermaid text, replaced by ours that refuses every text. */
+export const mermaidAlias = {
+  find: /^@excalidraw\/mermaid-to-excalidraw$/,
+  replacement: fileURLToPath(new URL('../../web/drawing/mermaidUnsupported.ts', import.meta.url)),
+};
