@@ -101,6 +101,12 @@ describe('drawings', () => {
 
   it('opens the whiteboard from the toolbar, loading it and its fonts only then', async () => {
     expect(await whiteboardLoaded()).toEqual({ faces: false, styles: false });
+    // Whatever the whiteboard tries that the page's policy forbids (a font or script from the
+    // network, an inline script, a worker from elsewhere) is collected and must stay none.
+    await driver.executeScript(
+      `window.__refused = [];
+       document.addEventListener('securitypolicyviolation', (e) => window.__refused.push(e.violatedDirective + ' ' + e.blockedURI));`,
+    );
 
     await driver.findElement(button('Çizim')).click();
     await waitUntilUsable();
@@ -149,5 +155,6 @@ describe('drawings', () => {
     expect(src).not.toBe(firstSrc);
     const ids = sceneOf(pictureFile(src)).elements.filter((element) => !element.isDeleted).map((element) => element.id);
     expect(ids).toEqual([rectangleId]);
+    expect(await driver.executeScript('return window.__refused')).toEqual([]);
   });
 });

@@ -49,6 +49,34 @@ export function whiteboardFonts(): Plugin {
   };
 }
 
+/** The whiteboard's last resort for its fonts: a public CDN, tried whenever a font is asked for. */
+const FONT_FALLBACK = /"ASSETS_FALLBACK_URL",`https:\/\/esm\.sh\/.*?\/dist\/prod\/`\)/;
+
+/**
+ * Points the whiteboard's font fallback at the program's own folder, so that no font source of
+ * the page names a host on the network (the page's policy would refuse it, but every font face
+ * would still name it). The build fails when the library no longer has the fallback in this form.
+ */
+export function whiteboardFontFallback(): Plugin {
+  let replaced = 0;
+  return {
+    name: 'velinto-whiteboard-font-fallback',
+    apply: 'build',
+    buildStart() {
+      replaced = 0;
+    },
+    transform(code, id) {
+      if (!id.includes('/@excalidraw/excalidraw/dist/prod/') || !FONT_FALLBACK.test(code)) return null;
+      replaced++;
+      const local = `"ASSETS_FALLBACK_URL",new URL(${JSON.stringify(`/${WHITEBOARD_ASSET_FOLDER}/`)},document.baseURI).href)`;
+      return { code: code.replace(FONT_FALLBACK, local), map: null };
+    },
+    buildEnd(error) {
+      if (!error && replaced !== 1) this.error(`the whiteboard's font fallback was found ${replaced} times, not once`);
+    },
+  };
+}
+
 /** The module the whiteboard imports for Mermaid text, replaced by ours that refuses every text. */
 export const mermaidAlias = {
   find: /^@excalidraw\/mermaid-to-excalidraw$/,
