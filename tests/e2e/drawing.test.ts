@@ -1,7 +1,7 @@
 // Drawings in the real program: the whiteboard opened from the toolbar (loaded only then, its
 // fonts served by the program), a rectangle drawn with the pointer, saved into the page as a PNG
 // in the notes folder that carries the editable scene, and opened again by a double click with
-// that scene on the canvas. A screenshot of the drawing window goes to VELINTO_SCREENSHOTS when set.
+// that scene on the canvas; Mermaid text pasted as plain text. A screenshot of the drawing window goes to VELINTO_SCREENSHOTS when set.
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -47,7 +47,7 @@ function pngTexts(png: Buffer): Map<string, string> {
 }
 
 /** The scene a drawing's PNG carries, as the whiteboard wrote it (deflated text in a byte string). */
-function sceneOf(png: Buffer): { type: string; elements: { id: string; type: string; isDeleted: boolean }[] } {
+function sceneOf(png: Buffer): { type: string; elements: { id: string; type: string; isDeleted: boolean; text?: string }[] } {
   const chunk = pngTexts(png).get(SCENE_KEYWORD);
   expect(chunk, 'the scene chunk').toBeDefined();
   const envelope = JSON.parse(chunk!) as { encoding: string; compressed: boolean; encoded: string };
@@ -156,5 +156,32 @@ describe('drawings', () => {
     const ids = sceneOf(pictureFile(src)).elements.filter((element) => !element.isDeleted).map((element) => element.id);
     expect(ids).toEqual([rectangleId]);
     expect(await driver.executeScript('return window.__refused')).toEqual([]);
+  });
+
+  it('pastes a Mermaid flowchart onto the canvas as plain text: the program carries no converter', async () => {
+    const before = await Promise.all((await drawings()).map((image) => image.getAttribute('src')));
+    await driver.findElement(button('Çizim')).click();
+    await waitUntilUsable();
+    const board = await driver.findElement(canvas);
+    await driver.actions().move({ origin: board }).click().perform();
+    await driver.executeScript(
+      `const data = new DataTransfer();
+       data.setData('text/plain', arguments[0]);
+       document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
+      'flowchart TD\n  A[Başla] --> B[Bitir]',
+    );
+    await waitFor(async () => Number(await driver.executeScript('return document.querySelectorAll(".drawing-window .App-menu__left").length')) > 0, 10_000, 'the pasted text to be selected');
+    await save();
+
+    const added: string[] = [];
+    for (const image of await drawings()) {
+      const src = String(await image.getAttribute('src'));
+      if (!before.includes(src)) added.push(src);
+    }
+    expect(added).toHaveLength(1);
+    const elements = sceneOf(pictureFile(added[0])).elements.filter((element) => !element.isDeleted);
+    expect(elements.length).toBeGreaterThan(0);
+    expect(new Set(elements.map((element) => element.type))).toEqual(new Set(['text']));
+    expect(elements.map((element) => element.text).join('\n')).toContain('flowchart TD');
   });
 });
