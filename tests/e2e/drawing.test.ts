@@ -1,7 +1,8 @@
 // Drawings in the real program: the whiteboard opened from the toolbar (loaded only then, its
 // fonts served by the program), a rectangle drawn with the pointer, saved into the page as a PNG
 // in the notes folder that carries the editable scene, and opened again by a double click with
-// that scene on the canvas; Mermaid text pasted as plain text. A screenshot of the drawing window goes to VELINTO_SCREENSHOTS when set.
+// that scene on the canvas; Mermaid text pasted as plain text. Screenshots of the drawing window
+// and the page go to VELINTO_SCREENSHOTS when set.
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
