@@ -5,11 +5,9 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Plugin } from 'vite';
+import { WHITEBOARD_ASSET_FOLDER } from '../../web/drawing/assetFolder';
 
 const packageDist = fileURLToPath(new URL('../../node_modules/@excalidraw/excalidraw/dist/prod', import.meta.url));
-
-/** Where the whiteboard looks for its assets, in the bundle and at run time. */
-export const WHITEBOARD_ASSET_FOLDER = 'excalidraw';
 
 /**
  * Font families left out: Xiaolai is the CJK fallback face, 209 subset files and 13 MB that
@@ -25,8 +23,8 @@ function filesUnder(folder: string): string[] {
 }
 
 /** The whiteboard's font files as bundle paths ("excalidraw/fonts/<family>/<file>") → source file. */
-export function whiteboardFontFiles(dist = packageDist): Map<string, string> {
-  const fonts = join(dist, 'fonts');
+function whiteboardFontFiles(): Map<string, string> {
+  const fonts = join(packageDist, 'fonts');
   const files = new Map<string, string>();
   for (const path of filesUnder(fonts)) {
     const inFonts = relative(fonts, path).split(/[\\/]/);

@@ -1,4 +1,5 @@
 import type { ComponentType } from 'react';
+import { WHITEBOARD_ASSET_FOLDER } from './assetFolder';
 import type { DrawingEditorProps } from './DrawingWindow';
 
 declare global {
@@ -7,9 +8,6 @@ declare global {
     EXCALIDRAW_ASSET_PATH?: string | string[];
   }
 }
-
-/** The folder of the whiteboard's assets in the bundle; the program serves its fonts under it. */
-export const WHITEBOARD_ASSET_PATH = '/excalidraw/';
 
 let loading: Promise<ComponentType<DrawingEditorProps>> | null = null;
 
@@ -21,7 +19,7 @@ let loading: Promise<ComponentType<DrawingEditorProps>> | null = null;
 export function loadDrawingEditor(): Promise<ComponentType<DrawingEditorProps>> {
   if (!loading) {
     // Absolute, so that the library need not derive it from the page's origin.
-    window.EXCALIDRAW_ASSET_PATH = new URL(WHITEBOARD_ASSET_PATH, document.baseURI).href;
+    window.EXCALIDRAW_ASSET_PATH = new URL(`/${WHITEBOARD_ASSET_FOLDER}/`, document.baseURI).href;
     loading = import('./DrawingEditor').then(
       (module) => module.DrawingEditor,
       (error: unknown) => {
