@@ -157,6 +157,7 @@ describe('drawings', () => {
     const ids = sceneOf(pictureFile(src)).elements.filter((element) => !element.isDeleted).map((element) => element.id);
     expect(ids).toEqual([rectangleId]);
     expect(await driver.executeScript('return window.__refused')).toEqual([]);
+    expect(await driver.executeScript('return document.documentElement.lang')).toBe('tr');
   });
 
   it('pastes a Mermaid flowchart onto the canvas as plain text: the program carries no converter', async () => {

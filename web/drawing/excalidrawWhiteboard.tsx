@@ -1,7 +1,7 @@
 import { Excalidraw, MainMenu, exportToBlob, loadFromBlob } from '@excalidraw/excalidraw';
 import type { ExcalidrawImperativeAPI, ExcalidrawInitialDataState, UIOptions } from '@excalidraw/excalidraw/types';
 import '@excalidraw/excalidraw/index.css';
-import { useCallback, useMemo } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { EXPORT_PADDING, exportScale } from './exportScale';
 import type { BoardHandle, BoardProps, DrawingPicture, Whiteboard } from './whiteboard';
 
@@ -62,6 +62,16 @@ function Board({ scene, theme, onReady }: BoardProps<Scene>) {
     [scene],
   );
   const onApi = useCallback((api: ExcalidrawImperativeAPI) => whenLoaded(api, onReady), [onReady]);
+  // The whiteboard writes its language and direction onto the document as it mounts (before any
+  // effect of this component runs): they are read while rendering, and put back when it goes.
+  const [page] = useState(() => ({ lang: document.documentElement.lang, dir: document.documentElement.dir }));
+  useEffect(
+    () => () => {
+      document.documentElement.lang = page.lang;
+      document.documentElement.dir = page.dir;
+    },
+    [page],
+  );
   return (
     <div className="drawing-canvas">
       <Excalidraw
