@@ -2,6 +2,7 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { execSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { mermaidAlias, whiteboardFontFallback, whiteboardFonts } from './tools/vite/whiteboardAssets';
 
 const staticDir = fileURLToPath(new URL('./web/static', import.meta.url));
 
@@ -38,7 +39,8 @@ export default defineConfig({
   root: staticDir,
   publicDir: 'public',
   base: '/',
-  plugins: [react()],
+  plugins: [react(), whiteboardFonts(), whiteboardFontFallback()],
+  resolve: { alias: [mermaidAlias] },
   define: { __VELINTO_BUILD_ID__: JSON.stringify(buildId()), __VELINTO_DRIVE__: JSON.stringify(driveSettings()) },
   build: {
     outDir: fileURLToPath(new URL('./web/dist', import.meta.url)),

@@ -2,10 +2,12 @@
 // cmake/assets.cmake passes both locations to this file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -25,6 +27,27 @@ std::vector<std::uint8_t> read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// The bundle in the blob that the build packed; skipped while there is none. The bundle's
+// entries point into `blob_`.
+class PackedBundleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if !defined(VELINTO_ASSET_BLOB)
+    GTEST_SKIP() << "built without cmake/assets.cmake";
+#else
+    std::error_code ec;
+    if (!fs::exists(VELINTO_ASSET_BLOB, ec)) GTEST_SKIP() << "not packed yet: build velinto_embedded_assets";
+    blob_ = read_all(VELINTO_ASSET_BLOB);
+    auto parsed = Bundle::parse(blob_);
+    ASSERT_TRUE(parsed) << parsed.error();
+    bundle_.emplace(std::move(*parsed));
+#endif
+  }
+
+  std::vector<std::uint8_t> blob_;
+  std::optional<Bundle> bundle_;
+};
 
 TEST(AssetPackedDistTest, BlobHoldsEveryFileOfTheWebBuild) {
 #if !defined(VELINTO_ASSET_BLOB) || !defined(VELINTO_WEB_DIST)
@@ -67,22 +90,14 @@ TEST(AssetPackedDistTest, BlobHoldsEveryFileOfTheWebBuild) {
 // The web build is split into chunks that the entry document and the scripts load by name,
 // some only on first use: every one of them must be answered as a script, never by the
 // entry document that unknown paths fall back to.
-TEST(AssetPackedDistTest, EveryChunkTheWebBuildNamesIsServedAsAScript) {
-#if !defined(VELINTO_ASSET_BLOB)
-  GTEST_SKIP() << "built without cmake/assets.cmake";
-#else
-  const fs::path blob_path = VELINTO_ASSET_BLOB;
-  std::error_code ec;
-  if (!fs::exists(blob_path, ec)) GTEST_SKIP() << "not packed yet: build velinto_embedded_assets";
-  const std::vector<std::uint8_t> blob = read_all(blob_path);
-  auto bundle = Bundle::parse(blob);
-  ASSERT_TRUE(bundle) << bundle.error();
+TEST_F(PackedBundleTest, EveryChunkTheWebBuildNamesIsServedAsAScript) {
+  Bundle& bundle = *bundle_;
 
   std::set<std::string> named;
   // Named from the entry document and the preload map as "assets/<name>.js", from one chunk
   // to another (all in assets/) as "./<name>.js".
   const std::regex chunk_name(R"((assets/|"\./)([A-Za-z0-9_.-]+\.js))");
-  for (const BundleEntry& entry : *bundle) {
+  for (const BundleEntry& entry : bundle) {
     if (!entry.is_script && entry.path != "index.html") continue;
     auto text = read_entry(entry);
     ASSERT_TRUE(text) << text.error();
@@ -93,7 +108,7 @@ TEST(AssetPackedDistTest, EveryChunkTheWebBuildNamesIsServedAsAScript) {
   }
   ASSERT_FALSE(named.empty()) << "the entry document names its script";
 
-  const AssetServer server(std::move(*bundle));
+  const AssetServer server(std::move(bundle));
   const std::string policy = server.content_security_policy();
   EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << policy;
   for (const std::string& path : named) {
@@ -103,7 +118,36 @@ TEST(AssetPackedDistTest, EveryChunkTheWebBuildNamesIsServedAsAScript) {
     EXPECT_EQ(*response.header(kContentType), "text/javascript") << path;
     EXPECT_EQ(response.header(kContentSecurityPolicy), nullptr) << path;
   }
-#endif
+}
+
+// The whiteboard asks for its fonts under /excalidraw/fonts/ and nothing may come from the
+// network: the program must answer each of them itself, as a font and not as the entry document.
+TEST_F(PackedBundleTest, WhiteboardFontsAreServedUnderTheirFolder) {
+  Bundle& bundle = *bundle_;
+
+  std::map<std::string, std::vector<std::uint8_t>> fonts;
+  for (const BundleEntry& entry : bundle) {
+    if (!entry.path.starts_with("excalidraw/fonts/")) continue;
+    auto bytes = read_entry(entry);
+    ASSERT_TRUE(bytes) << bytes.error();
+    fonts.emplace(std::string(entry.path), std::move(*bytes));
+  }
+  // The faces of the whiteboard's default text and its hand-drawn look.
+  for (const std::string family : {"Excalifont/", "Virgil/", "Nunito/", "Cascadia/"}) {
+    const bool present = std::any_of(fonts.begin(), fonts.end(), [&](const auto& font) {
+      return font.first.starts_with("excalidraw/fonts/" + family);
+    });
+    EXPECT_TRUE(present) << family;
+  }
+
+  const AssetServer server(std::move(bundle));
+  for (const auto& [path, bytes] : fonts) {
+    const Response response = server.respond("/" + path);
+    EXPECT_EQ(response.status, 200) << path;
+    ASSERT_NE(response.header(kContentType), nullptr) << path;
+    EXPECT_EQ(*response.header(kContentType), "application/font-woff") << path;
+    EXPECT_TRUE(response.body == bytes) << path;
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ type Loader = () => Promise<ComponentType<FeatureDialogProps>>;
  * The feature dialogs by the `type` of the store's `dialog` value, each loaded on first use: none
  * of them is on the first screen, so their code stays out of what the window loads at start. The
  * dialog host renders the entry for the open dialog; `history` and `move` carry `pageId`,
- * `moveSection` and the lock dialogs carry `sectionId`.
+ * `moveSection` and the lock dialogs carry `sectionId`; `drawing` carries `pageId` and `src`.
  */
 export const dialogLoaders: Record<string, Loader> = {
   search: () => import('./SearchDialog').then((m) => m.SearchDialog),
@@ -29,6 +29,7 @@ export const dialogLoaders: Record<string, Loader> = {
   restore: () => import('./RestoreDialog').then((m) => m.RestoreDialog),
   drive: () => import('./DriveDialog').then((m) => m.DriveDialog),
   highlights: () => import('./HighlightsDialog').then((m) => m.HighlightsDialog),
+  drawing: () => import('../../drawing/DrawingDialog').then((m) => m.DrawingDialog),
   lockSet: () => import('../locks/LockSetDialog').then((m) => m.LockSetDialog),
   lockChange: () => import('../locks/LockChangeDialog').then((m) => m.LockChangeDialog),
   lockRemove: () => import('../locks/LockRemoveDialog').then((m) => m.LockRemoveDialog),

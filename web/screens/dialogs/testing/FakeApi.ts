@@ -47,7 +47,7 @@ export class FakeApi implements ApiClient {
   patch = <T>(path: string, body: unknown) => this.answer('PATCH', path, body) as Promise<T>;
   del = <T>(path: string, body?: unknown) => this.answer('DELETE', path, body) as Promise<T>;
 
-  uploadImage(): Promise<{ id: string; url: string }> {
+  uploadImage(_file: Blob, _pageId?: string | null): Promise<{ id: string; url: string }> {
     return Promise.reject(new Error('not used'));
   }
 
