@@ -1,4 +1,4 @@
-/** Where the page's early script leaves its bridge calls, keyed "<command> <path>" (web/static/public/early.js). */
+/** Where the page's early script (web/static/public/early.js) leaves its calls, keyed "<command> <path>". */
 const GLOBAL_NAME = '__velintoEarlyAnswers';
 
 /**

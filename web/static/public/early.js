@@ -1,6 +1,6 @@
 // Starts reading the notes tree through the shell's bridge while the main script still loads:
-// the folder's information and marker, the tree folder's listing and each of its device files. The notes
-// storage takes each answer once, for its first matching call (web/storage/EarlyAnswers.ts).
+// the folder's information and marker, the tree folder's listing and each of its device files.
+// The notes storage takes each answer once, for its first matching call (web/storage/EarlyAnswers.ts).
 (function () {
   var invoke = window.__kavrakInvoke;
   if (typeof invoke !== 'function') return;
@@ -18,7 +18,8 @@
     if (!Array.isArray(entries)) return;
     entries.forEach(function (entry) {
       var path = entry && entry.yol;
-      if (typeof path === 'string' && /^agac\/[^/]+\.yjs$/.test(path)) keep('depo_oku ' + path, invoke('depo_oku', { yol: path }));
+      if (typeof path !== 'string' || !/^agac\/[^/]+\.yjs$/.test(path)) return;
+      keep('depo_oku ' + path, invoke('depo_oku', { yol: path }));
     });
   }, function () {});
   Object.defineProperty(window, '__velintoEarlyAnswers', { value: answers, configurable: true });
