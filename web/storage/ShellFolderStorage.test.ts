@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { EarlyAnswers } from './EarlyAnswers';
 import type { ShellInvoke } from './shellInvoke';
 import { ShellFolderStorage } from './ShellFolderStorage';
 
@@ -101,5 +102,61 @@ describe('ShellFolderStorage', () => {
     await expect(storage.write(path, new Uint8Array())).rejects.toThrowError(error);
     await expect(storage.remove(path)).rejects.toThrowError(error);
     expect(invoke).not.toHaveBeenCalled();
+  });
+
+  describe('answers made while the page loaded', () => {
+    const INFO = { klasor: '/n', cihaz: 'early', varsayilan: true };
+    const LISTING = [{ yol: 'agac/early.yjs', boyut: 3, degisim: 7 }];
+    const settled = <T>(value: T) => Promise.resolve(value);
+
+    function storageWithEarly() {
+      const fromShell: Record<string, unknown> = { depo_bilgi: { klasor: '/n', cihaz: 'shell', varsayilan: true }, depo_oku: Uint8Array.of(9) };
+      const invoke = vi.fn<ShellInvoke>(async (command) => fromShell[command] ?? []);
+      const missing = Promise.reject('yok');
+      missing.catch(() => undefined);
+      const early = new EarlyAnswers({
+        'depo_bilgi ': settled(INFO),
+        'depo_listele agac': settled(LISTING),
+        'depo_oku agac/early.yjs': settled(Uint8Array.of(1, 2).buffer),
+        'depo_oku kavrak.json': missing,
+      });
+      return { invoke, storage: new ShellFolderStorage(invoke, early) };
+    }
+
+    it('stand for the first matching call only, then the shell is asked', async () => {
+      const { invoke, storage } = storageWithEarly();
+      expect((await storage.info()).device).toBe('early');
+      expect(await storage.list('agac')).toEqual([{ path: 'agac/early.yjs', size: 3, mtime: 7 }]);
+      expect(await storage.read('agac/early.yjs')).toEqual(Uint8Array.of(1, 2));
+      expect(await storage.read('kavrak.json')).toBeNull();
+      expect(invoke).not.toHaveBeenCalled();
+
+      expect((await storage.info()).device).toBe('shell');
+      expect(await storage.list('agac')).toEqual([]);
+      expect(await storage.read('agac/early.yjs')).toEqual(Uint8Array.of(9));
+      expect(invoke.mock.calls.map(([command]) => command)).toEqual(['depo_bilgi', 'depo_listele', 'depo_oku']);
+    });
+
+    it.each([
+      ['a write', (storage: ShellFolderStorage) => storage.write('agac/own.yjs', Uint8Array.of(1))],
+      ['a removal', (storage: ShellFolderStorage) => storage.remove('agac/own.yjs')],
+    ])('are all forgotten after %s', async (_change, change) => {
+      const { invoke, storage } = storageWithEarly();
+      const fromShell: Record<string, unknown> = { depo_yaz: { boyut: 1, degisim: 1 }, depo_oku: Uint8Array.of(9) };
+      invoke.mockImplementation(async (command) => fromShell[command] ?? []);
+      await change(storage);
+      expect(await storage.list('agac')).toEqual([]);
+      expect(await storage.read('agac/early.yjs')).toEqual(Uint8Array.of(9));
+    });
+
+    it('never stand for a deep listing or another folder', async () => {
+      const { invoke, storage } = storageWithEarly();
+      expect(await storage.list('agac', true)).toEqual([]);
+      expect(await storage.read('agac/other.yjs')).toEqual(Uint8Array.of(9));
+      expect(invoke.mock.calls).toEqual([
+        ['depo_listele', { dizin: 'agac', derin: true }],
+        ['depo_oku', { yol: 'agac/other.yjs' }],
+      ]);
+    });
   });
 });

@@ -1,3 +1,4 @@
+import { EarlyAnswers } from './EarlyAnswers';
 import type { FolderStorage, StorageEntry, StorageInfo } from './FolderStorage';
 import type { ShellInvoke } from './shellInvoke';
 import { checkStoragePath } from './storagePath';
@@ -36,15 +37,19 @@ function toBytes(answer: unknown): Uint8Array | null {
  * {@link FolderStorage} over the shell's `depo_*` commands. The path grammar is checked before
  * any call; `depo_oku`'s "yok" means a missing file. Rejections become errors with the shell's
  * text, or with "Dosya okunamadı." / "Dosya yazılamadı." / "Dosya silinemedi." when the shell
- * gave none. `canChange` is always true: the shell can move its folder.
+ * gave none. `canChange` is always true: the shell can move its folder. The first call of a kind
+ * may be answered from `early`, the same call made while the page was still loading.
  */
 export class ShellFolderStorage implements FolderStorage {
-  constructor(private readonly invoke: ShellInvoke) {}
+  constructor(
+    private readonly invoke: ShellInvoke,
+    private readonly early = new EarlyAnswers(),
+  ) {}
 
   async info(): Promise<StorageInfo> {
     let answer: ShellInfo;
     try {
-      answer = (await this.invoke('depo_bilgi', {})) as ShellInfo;
+      answer = (await (this.early.take('depo_bilgi', '') ?? this.invoke('depo_bilgi', {}))) as ShellInfo;
     } catch (reason) {
       throw shellError(reason);
     }
@@ -54,7 +59,8 @@ export class ShellFolderStorage implements FolderStorage {
   async list(dir: string, deep = false): Promise<StorageEntry[]> {
     let answer: ShellEntry[];
     try {
-      answer = (await this.invoke('depo_listele', { dizin: dir, derin: deep })) as ShellEntry[];
+      const early = deep ? undefined : this.early.take('depo_listele', dir);
+      answer = (await (early ?? this.invoke('depo_listele', { dizin: dir, derin: deep }))) as ShellEntry[];
     } catch (reason) {
       throw shellError(reason);
     }
@@ -65,7 +71,7 @@ export class ShellFolderStorage implements FolderStorage {
     checkStoragePath(path);
     let answer: unknown;
     try {
-      answer = await this.invoke('depo_oku', { yol: path });
+      answer = await (this.early.take('depo_oku', path) ?? this.invoke('depo_oku', { yol: path }));
     } catch (reason) {
       if (reason === 'yok') return null;
       throw shellError(reason, 'Dosya okunamadı.');
@@ -77,6 +83,7 @@ export class ShellFolderStorage implements FolderStorage {
 
   async write(path: string, bytes: Uint8Array): Promise<StorageEntry> {
     checkStoragePath(path);
+    this.early.drop();
     let answer: ShellEntry;
     try {
       answer = (await this.invoke('depo_yaz', bytes, { headers: { yol: path } })) as ShellEntry;
@@ -88,6 +95,7 @@ export class ShellFolderStorage implements FolderStorage {
 
   async remove(path: string): Promise<void> {
     checkStoragePath(path);
+    this.early.drop();
     try {
       await this.invoke('depo_sil', { yol: path });
     } catch (reason) {

@@ -1,4 +1,5 @@
 import { ChangeNotifyingStorage } from './ChangeNotifyingStorage';
+import { takeEarlyAnswers } from './EarlyAnswers';
 import type { FolderStorage } from './FolderStorage';
 import type { LocalBackend } from './LocalBackend';
 import { ShellFolderStorage } from './ShellFolderStorage';
@@ -45,7 +46,7 @@ export function getBackend(): LocalBackend {
   if (!factory) throw new Error('Yerel not servisi kayıtlı değil.');
   const invoke = shellInvoke();
   if (!invoke) throw new Error('Kabuk bağlantısı yok.');
-  const storage = new ShellFolderStorage(invoke);
+  const storage = new ShellFolderStorage(invoke, takeEarlyAnswers());
   const notifying = new ChangeNotifyingStorage(storage, () => changeCallback?.());
   backend = factory(notifying, { appName: 'Velinto' });
   raw = storage;

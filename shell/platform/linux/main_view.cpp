@@ -91,6 +91,10 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content,
                                             "is-controlled-by-automation", options.automation, nullptr));
+  // Composited drawing keeps GL buffers and a compositing thread in the web process (about 85 MiB
+  // of its memory here) for pages that gain nothing from them: notes, menus and a drawing canvas.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (options.trace_start_epoch_ms) trace_start_up(view, content, *options.trace_start_epoch_ms);
   g_object_unref(content);
   scheme->main_view = view;

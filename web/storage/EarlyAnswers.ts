@@ -1,0 +1,37 @@
+/** Where the page's early script (web/static/public/early.js) leaves its calls, keyed "<command> <path>". */
+const GLOBAL_NAME = '__velintoEarlyAnswers';
+
+/**
+ * Answers of bridge calls started before the main script ran, so the first calls of the notes
+ * storage need not wait for them. Each answer stands for one call only, and all are forgotten
+ * once the folder was changed from here: a later call then asks the shell again.
+ */
+export class EarlyAnswers {
+  private answers: Map<string, Promise<unknown>> | null;
+
+  constructor(answers: Record<string, Promise<unknown>> = {}) {
+    this.answers = new Map(Object.entries(answers));
+  }
+
+  /** The answer for `command` on `subject`, once; undefined when there is none (left). */
+  take(command: string, subject: string): Promise<unknown> | undefined {
+    const key = `${command} ${subject}`;
+    const answer = this.answers?.get(key);
+    if (answer) this.answers!.delete(key);
+    return answer;
+  }
+
+  /** Forgets every answer not yet taken. */
+  drop(): void {
+    this.answers = null;
+  }
+}
+
+/** The early script's answers, handed out to the first caller only (none outside the shell). */
+export function takeEarlyAnswers(): EarlyAnswers {
+  const holder = globalThis as Record<string, unknown>;
+  const answers = holder[GLOBAL_NAME];
+  if (!answers || typeof answers !== 'object') return new EarlyAnswers();
+  delete holder[GLOBAL_NAME];
+  return new EarlyAnswers(answers as Record<string, Promise<unknown>>);
+}
