@@ -111,6 +111,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly lockClosedListeners = new Set<(lockId: string) => void>();
   private readonly titleFolds = new TitleFolds();
   private readonly listing: RecentListingStorage;
+  /** The kept summaries taken back and the missing ones built; null without a place to keep them. */
+  indexed: Promise<void> | null = null;
 
   /**
    * `openSummaries`, when given, keeps page summaries across restarts; they are then taken back
@@ -148,7 +150,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     // Files that exist but do not read are someone's notes: never seed over them.
     if (tree.isEmpty() && listing.length === 0) await this.seed();
     void this.settler.run().catch(() => undefined);
-    if (this.openSummaries) void this.buildIndex(this.openSummaries(info.folder)).catch((error) => console.warn('[yerel] özet dizini kurulamadı:', error));
+    if (this.openSummaries) this.indexed = this.buildIndex(this.openSummaries(info.folder)).catch((error) => console.warn('[yerel] özet dizini kurulamadı:', error));
     if (this.options.pollMs > 0 && !this.stopped) {
       this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
     }
