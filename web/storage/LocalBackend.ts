@@ -7,7 +7,9 @@ import { HISTORY_DIR, MARKER_PATH, PAGES_DIR, README_PATH, TREE_DIR } from './fo
 import { MARKER_BYTES, README_BYTES } from './folderMarker';
 import type { FolderStorage, StorageEntry, StorageInfo } from './FolderStorage';
 import { setBackendFactory, type LocalService } from './getBackend';
+import { idlePause } from './idlePause';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
+import { openSummaryStore } from './indexedSummaryStore';
 import { Keyring } from './Keyring';
 import { unsavedEditsError, type LivePage, type PageHost, type PageRow } from './LivePage';
 import { LivePages } from './LivePages';
@@ -26,11 +28,9 @@ import { SectionLocks } from './SectionLocks';
 import { Settler } from './Settler';
 import { searchPages, TitleFolds, type SearchResult } from './searchPages';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
+import type { OpenedSummaryStore } from './SummaryStore';
 import { isoNow, type PageView } from './TreeCore';
 import type { TrashRow } from './trashOperations';
-import type { OpenedSummaryStore } from './SummaryStore';
-import { openSummaryStore } from './indexedSummaryStore';
-import { idlePause } from './idlePause';
 import { isUuid, sameId } from './uuid';
 import { writeWelcomePage } from './welcomePage';
 
