@@ -63,6 +63,8 @@ export class PageSummaries {
   private readonly toRemove = new Set<string>();
   private storeTimer: ReturnType<typeof setTimeout> | null = null;
   private writing: Promise<void> = Promise.resolve();
+  /** The last listing grouped by page: searches in a row usually share one listing. */
+  private grouped: { listing: StorageEntry[]; groups: Map<string, StorageEntry[]> } | null = null;
 
   constructor(private readonly host: SummaryHost) {}
 
@@ -88,7 +90,7 @@ export class PageSummaries {
   /** Page id → summary for each of `pageIds`, from one deep listing of the pages folder. */
   async summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {
     if (this.restoring) await this.restoring;
-    const groups = groupPageFiles(await this.host.listPages());
+    const groups = await this.pageGroups();
     const result = new Map<string, PageSummary>();
     for (const pageId of pageIds) {
       const entries = groups.get(pageId.toLowerCase()) ?? [];
@@ -107,7 +109,7 @@ export class PageSummaries {
    */
   async build(pageIds: readonly string[], pause: () => Promise<void>, stopped: () => boolean): Promise<number> {
     if (this.restoring) await this.restoring;
-    const groups = groupPageFiles(await this.host.listPages());
+    const groups = await this.pageGroups();
     let built = 0;
     let sliceStart = performance.now();
     for (const pageId of pageIds) {
@@ -125,6 +127,12 @@ export class PageSummaries {
     const listed = new Set(pageIds.map((id) => id.toLowerCase()));
     for (const key of [...this.stored]) if (!listed.has(key)) this.unkeep(key);
     return built;
+  }
+
+  private async pageGroups(): Promise<Map<string, StorageEntry[]>> {
+    const listing = await this.host.listPages();
+    if (this.grouped?.listing !== listing) this.grouped = { listing, groups: groupPageFiles(listing) };
+    return this.grouped.groups;
   }
 
   private known(pageId: string, entries: StorageEntry[]): PageSummary | null {
