@@ -3,13 +3,12 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import * as Y from 'yjs';
-import { encodeFrame } from './frame';
 import { openSummaryStore, SUMMARY_DATABASE, SUMMARY_SCHEMA } from './indexedSummaryStore';
 import { Keyring } from './Keyring';
 import { LocalBackend } from './LocalBackend';
 import { postPage, TEST_LOCK_ITERATIONS, writeParagraph } from './testing/backendHelpers';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
+import { paragraphPageFile } from './testing/pageFiles';
 
 const PASSWORD = 'gizli şifre';
 const SECRET = 'kasadaki anahtar kelimesi';
@@ -55,13 +54,7 @@ async function keptRecords(): Promise<string[]> {
 }
 
 /** A page file as another device writes it, holding one paragraph. */
-function otherDeviceFile(text: string): Uint8Array {
-  const doc = new Y.Doc();
-  const paragraph = new Y.XmlElement('paragraph');
-  paragraph.insert(0, [new Y.XmlText(text)]);
-  doc.getXmlFragment('default').insert(0, [paragraph]);
-  return encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(doc));
-}
+const otherDeviceFile = (text: string) => paragraphPageFile(text, 'd2');
 
 async function found(backend: LocalBackend, query: string): Promise<string[]> {
   return (await backend.search(query)).results.map((result) => result.id).sort();

@@ -1,9 +1,8 @@
 import { afterEach, expect, it } from 'vitest';
-import * as Y from 'yjs';
-import { encodeFrame } from './frame';
 import type { LocalBackend } from './LocalBackend';
 import { postPage, startBackend, writeParagraph } from './testing/backendHelpers';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
+import { paragraphPageFile } from './testing/pageFiles';
 
 let backend: LocalBackend | undefined;
 afterEach(() => backend?.stop());
@@ -31,11 +30,7 @@ it("searches over the last poll's listing of the pages folder, with the service'
   expect(pageListings).toBe(listings);
 
   // Another device's file shows from the next poll on.
-  const doc = new Y.Doc();
-  const paragraph = new Y.XmlElement('paragraph');
-  paragraph.insert(0, [new Y.XmlText('öteki cihaz')]);
-  doc.getXmlFragment('default').insert(0, [paragraph]);
-  storage.put(`sayfalar/${page}/d2.yjs`, encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(doc)));
+  storage.put(`sayfalar/${page}/d2.yjs`, paragraphPageFile('öteki cihaz'));
   await backend.refresh();
   expect(await found('öteki cihaz')).toEqual([page]);
 });
