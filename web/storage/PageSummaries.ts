@@ -80,7 +80,9 @@ export class PageSummaries {
       this.store = opened.store;
       for (const [key, kept] of opened.stored) {
         this.stored.add(key);
-        if (!this.cache.has(key)) this.cache.set(key, kept);
+        // Kept while the page was outside every lock; one has come since, and its pages are read
+        // through their lock only.
+        if (this.host.pageLock(key) === null && !this.cache.has(key)) this.cache.set(key, kept);
       }
       for (const [key, kept] of this.cache) this.keep(key, kept);
     })();
