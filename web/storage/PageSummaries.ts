@@ -82,7 +82,8 @@ export class PageSummaries {
         this.stored.add(key);
         // Kept while the page was outside every lock; one has come since, and its pages are read
         // through their lock only.
-        if (this.host.pageLock(key) === null && !this.cache.has(key)) this.cache.set(key, kept);
+        if (this.host.pageLock(key) !== null) this.unkeep(key);
+        else if (!this.cache.has(key)) this.cache.set(key, kept);
       }
       for (const [key, kept] of this.cache) this.keep(key, kept);
     })();
