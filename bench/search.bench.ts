@@ -8,7 +8,7 @@ import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
 import { keptSummaryKeys } from '../tests/e2e/keptSummaries';
 import { waitFor } from '../tests/e2e/locators';
 import { SEARCH_WAIT_MS } from '../web/screens/dialogs/SearchDialog';
-import { generatedFolder } from './notesFolder';
+import { writtenFolder } from './notesFolder';
 import { median } from './processTree';
 import { timedSearch } from './searchTiming';
 
@@ -25,7 +25,7 @@ async function start(sandbox: Sandbox): Promise<RunningApp> {
 const figures = (values: number[]) => `median ${median(values).toFixed(0)} ms (runs: ${values.map((v) => v.toFixed(0)).join(', ')})`;
 
 it(`searches ${PAGES} pages in the program, before and after a restart`, async () => {
-  const template = await generatedFolder(PAGES);
+  const template = await writtenFolder(PAGES);
   const sandbox = new Sandbox();
   let app: RunningApp | undefined;
   try {

@@ -15,7 +15,7 @@ import { LocalBackend } from '../LocalBackend';
 import { MemoryFolderStorage } from '../testing/MemoryFolderStorage';
 import { openSummaryStore } from '../indexedSummaryStore';
 import { NodeFolderStorage } from './NodeFolderStorage';
-import { benchId } from './benchPages';
+import { benchId, benchTreeUpdate } from './benchPages';
 
 const STARTUP_PAGES = Number(process.env.VELINTO_BENCH_STARTUP_PAGES ?? 5000);
 const MANY_PAGES = Number(process.env.VELINTO_BENCH_SERVICE_PAGES ?? 10_000);
@@ -30,31 +30,7 @@ const gc = runInNewContext('gc') as () => void;
 const id = benchId;
 
 /** A tree document with a notebook, its sections and pages `from`…`to` − 1. */
-function treeUpdate(from: number, to: number): Uint8Array {
-  const doc = new Y.Doc();
-  const at = '2024-06-01T09:00:00.000Z';
-  doc.transact(() => {
-    doc.getMap('notebooks').set(id(1, 0), new Y.Map<unknown>(Object.entries({ name: 'Defter', position: 1, createdAt: at })));
-    for (let s = 0; s < SECTIONS; s++) {
-      const fields = { notebookId: id(1, 0), parentId: null, name: `Bölüm ${s}`, color: 'blue', position: s + 1, createdAt: at };
-      doc.getMap('sections').set(id(2, s), new Y.Map<unknown>(Object.entries(fields)));
-    }
-    for (let i = from; i < to; i++) {
-      const fields = {
-        sectionId: id(2, i % SECTIONS),
-        parentId: null,
-        title: `${WORDS[i % WORDS.length]} ${i}`,
-        position: Math.floor(i / SECTIONS) + 1,
-        stickyCount: 0,
-        createdAt: at,
-        updatedAt: at,
-        contentUpdatedAt: new Date(Date.UTC(2024, 0, 1) + i * 60_000).toISOString(),
-      };
-      doc.getMap('pages').set(id(3, i), new Y.Map<unknown>(Object.entries(fields)));
-    }
-  });
-  return Y.encodeStateAsUpdate(doc);
-}
+const treeUpdate = (from: number, to: number) => benchTreeUpdate(from, to, SECTIONS, (i) => `${WORDS[i % WORDS.length]} ${i}`);
 
 /** A page of about 2 KB of text. */
 function pageFile(device: string, i: number): Uint8Array {
