@@ -24,6 +24,8 @@ export interface SummaryHost {
 const STORE_DELAY_MS = 200;
 /** Building missing summaries yields to other work after this much time. */
 const SLICE_MS = 8;
+/** Pages read at once while building missing summaries. */
+const BUILD_BATCH = 8;
 
 function sameFile(a: StorageEntry, b: StorageEntry): boolean {
   return a.path === b.path && a.size === b.size && a.mtime === b.mtime;
@@ -115,18 +117,25 @@ export class PageSummaries {
     const groups = await this.pageGroups();
     let built = 0;
     let sliceStart = performance.now();
+    const batch: Promise<unknown>[] = [];
     for (const pageId of pageIds) {
-      if (stopped()) return built;
+      if (stopped()) break;
       const entries = groups.get(pageId.toLowerCase());
       // Locked pages wait until they are asked for: their summaries live in memory only.
       if (!entries || this.host.pageLock(pageId) !== null || this.known(pageId, entries)) continue;
-      await this.load(pageId, entries);
+      // A few pages at a time: reading a file is a round trip to the shell, and they overlap.
+      // A page that does not read now is read when it is asked for.
+      batch.push(this.load(pageId, entries).catch(() => undefined));
       built++;
+      if (batch.length < BUILD_BATCH) continue;
+      await Promise.all(batch.splice(0));
       if (performance.now() - sliceStart > SLICE_MS) {
         await pause();
         sliceStart = performance.now();
       }
     }
+    await Promise.all(batch);
+    if (stopped()) return built;
     const listed = new Set(pageIds.map((id) => id.toLowerCase()));
     for (const key of [...this.stored]) if (!listed.has(key)) this.unkeep(key);
     return built;
