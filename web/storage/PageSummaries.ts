@@ -124,7 +124,7 @@ export class PageSummaries {
       // Locked pages wait until they are asked for: their summaries live in memory only.
       if (!entries || this.host.pageLock(pageId) !== null || this.known(pageId, entries)) continue;
       // A few pages at a time: reading a file is a round trip to the shell, and they overlap.
-      // A page that does not read now is read when it is asked for.
+      // A failure leaves the page to be read when it is asked for.
       batch.push(this.load(pageId, entries).catch(() => undefined));
       built++;
       if (batch.length < BUILD_BATCH) continue;
@@ -170,7 +170,10 @@ export class PageSummaries {
       if (!file.blocked) {
         const cached = { files: entries, summary };
         this.cache.set(key, cached);
-        this.keep(key, cached);
+        // A file that did not read may read next time (it was being written, or its rights
+        // change): a summary without it is not worth keeping past this run.
+        if (file.unreadable.size === 0) this.keep(key, cached);
+        else this.unkeep(key);
       } else {
         this.unkeep(key);
       }

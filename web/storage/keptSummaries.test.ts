@@ -115,6 +115,20 @@ describe('kept summaries', () => {
     expect(storage.calls.read).toBe(reads);
   });
 
+  it('are not kept for a page with a file that did not read, which is read again after a restart', async () => {
+    factory = new IDBFactory();
+    const failing = `sayfalar/${pages.armut}/d1.yjs`;
+    storage.readFailures.set(failing, 'Dosya okunamadı: Permission denied (os error 13)');
+    const backend = await start();
+    await quit(backend);
+    const records = await keptRecords();
+    expect(records.some((record) => record.includes('elma ağacı')) && records.some((record) => record.includes('kiraz ağacı'))).toBe(true);
+    expect(records.some((record) => record.includes(pages.armut))).toBe(false);
+
+    storage.readFailures.delete(failing);
+    expect(await found(await start(), 'armut ağacı')).toEqual([pages.armut]);
+  });
+
   const page = (name: keyof typeof pages) => `sayfalar/${pages[name]}`;
   it.each([
     { name: 'changed', change: () => storage.write(`${page('kiraz')}/d1.yjs`, otherDeviceFile('vişne ağacı')), query: 'vişne', gone: 'kiraz ağacı', expected: ['kiraz'] },
