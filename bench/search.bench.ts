@@ -32,7 +32,11 @@ it(`searches ${PAGES} pages in the program, before and after a restart`, async (
     cpSync(template, sandbox.notes, { recursive: true });
     app = await start(sandbox);
     const building = Date.now();
-    await waitFor(async () => (await keptSummaryKeys(app!.driver)).length >= PAGES, 600_000, `${PAGES} kept summaries`);
+    // Looked at seldom: reading the keys is work for the page, which would keep it from idling.
+    while ((await keptSummaryKeys(app.driver)).length < PAGES) {
+      if (Date.now() - building > 900_000) throw new Error(`${PAGES} summaries not kept within 15 minutes`);
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+    }
     const built = Date.now() - building;
     const later: number[] = [];
     for (let run = 0; run < runs; run++) later.push((await timedSearch(app.driver, QUERIES[run % QUERIES.length])) - SEARCH_WAIT_MS);

@@ -1,5 +1,8 @@
-/** The longest a slice of background work waits for the page to go idle. */
-const IDLE_TIMEOUT_MS = 1000;
+/**
+ * The longest a slice of background work waits for the page to go idle: a page that is never
+ * quite idle (an animation, a busy poll) must still see the work done.
+ */
+const IDLE_TIMEOUT_MS = 100;
 /** Without idle callbacks, the gap left between slices for input and rendering. */
 const GAP_MS = 16;
 
