@@ -33,7 +33,8 @@ it(`searches ${PAGES} pages in the program, before and after a restart`, async (
     app = await start(sandbox);
     const building = Date.now();
     // Looked at seldom: reading the keys is work for the page, which would keep it from idling.
-    while ((await keptSummaryKeys(app.driver)).length < PAGES) {
+    // The page open on screen is summarised from its live document and not kept.
+    while ((await keptSummaryKeys(app.driver)).length < PAGES - 1) {
       if (Date.now() - building > 900_000) throw new Error(`${PAGES} summaries not kept within 15 minutes`);
       await new Promise((resolve) => setTimeout(resolve, 3000));
     }
