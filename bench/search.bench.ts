@@ -40,7 +40,11 @@ it(`searches ${PAGES} pages in the program, before and after a restart`, async (
     }
     const built = Date.now() - building;
     const later: number[] = [];
-    for (let run = 0; run < runs; run++) later.push((await timedSearch(app.driver, QUERIES[run % QUERIES.length])) - SEARCH_WAIT_MS);
+    console.log(`[bench] search in the program: summaries of ${PAGES} pages kept ${(built / 1000).toFixed(1)} s after the tree was shown`);
+    for (let run = 0; run < runs; run++) {
+      later.push((await timedSearch(app.driver, QUERIES[run % QUERIES.length])) - SEARCH_WAIT_MS);
+      console.log(`[bench] search in the program: later search ${run + 1}: ${later[run].toFixed(0)} ms beyond the wait`);
+    }
     await app.stop();
     app = undefined;
 
@@ -48,6 +52,7 @@ it(`searches ${PAGES} pages in the program, before and after a restart`, async (
     for (let run = 0; run < runs; run++) {
       app = await start(sandbox);
       afterRestart.push((await timedSearch(app.driver, QUERIES[run % QUERIES.length])) - SEARCH_WAIT_MS);
+      console.log(`[bench] search in the program: first search after restart ${run + 1}: ${afterRestart[run].toFixed(0)} ms beyond the wait`);
       await app.stop();
       app = undefined;
     }

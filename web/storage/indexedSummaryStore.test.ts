@@ -56,6 +56,14 @@ describe('the summaries kept in IndexedDB', () => {
     expect((await openSummaryStore(factory, '/başka/klasör'))!.stored.get(A)?.summary.text).toBe('Başka klasör');
   });
 
+  it('takes back many records, read in chunks, each under its own page', async () => {
+    const many = new Map(Array.from({ length: 1234 }, (_, i) => [`${i.toString(16).padStart(8, '0')}-2222-4333-8444-555555555555`, kept(`Sayfa ${i}`)]));
+    await (await openSummaryStore(factory, FOLDER))!.store.put(many);
+    const stored = (await openSummaryStore(factory, FOLDER))!.stored;
+    expect(stored.size).toBe(many.size);
+    for (const [id, summary] of many) expect(stored.get(id)?.summary.text).toBe(summary.summary.text);
+  });
+
   it.each([
     ['not an object', 'metin'],
     ['no files', { summary: kept('x').summary }],

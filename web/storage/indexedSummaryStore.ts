@@ -8,6 +8,8 @@ export const SUMMARY_DATABASE = 'kv.ozetler';
  */
 export const SUMMARY_SCHEMA = 1;
 const STORE = 'ozetler';
+/** Records read at once when the summaries are taken back. */
+const LOAD_CHUNK = 500;
 
 function done<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
@@ -66,17 +68,22 @@ class IndexedSummaryStore implements SummaryStore {
   ) {}
 
   async load(): Promise<Map<string, StoredSummary>> {
-    const transaction = this.db.transaction(STORE, 'readonly');
-    const store = transaction.objectStore(STORE);
-    const [keys, values] = await Promise.all([done(store.getAllKeys(folderRange(this.folder))), done(store.getAll(folderRange(this.folder)))]);
     const loaded = new Map<string, StoredSummary>();
     const damaged: IDBValidKey[] = [];
-    keys.forEach((key, i) => {
-      const pageId = Array.isArray(key) ? key[1] : undefined;
-      const stored = readStoredSummary(values[i]);
-      if (typeof pageId === 'string' && stored) loaded.set(pageId, stored);
-      else damaged.push(key);
-    });
+    // In chunks: tens of megabytes in one answer strain the webview's messaging between processes.
+    let range = folderRange(this.folder);
+    for (;;) {
+      const store = this.db.transaction(STORE, 'readonly').objectStore(STORE);
+      const [keys, values] = await Promise.all([done(store.getAllKeys(range, LOAD_CHUNK)), done(store.getAll(range, LOAD_CHUNK))]);
+      keys.forEach((key, i) => {
+        const pageId = Array.isArray(key) ? key[1] : undefined;
+        const stored = readStoredSummary(values[i]);
+        if (typeof pageId === 'string' && stored) loaded.set(pageId, stored);
+        else damaged.push(key);
+      });
+      if (keys.length < LOAD_CHUNK) break;
+      range = IDBKeyRange.bound(keys[keys.length - 1], [this.folder, []], true);
+    }
     if (damaged.length > 0) {
       const cleanup = this.db.transaction(STORE, 'readwrite');
       for (const key of damaged) cleanup.objectStore(STORE).delete(key);
