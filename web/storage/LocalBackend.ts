@@ -163,6 +163,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     const ids = this.tree.records().pages.map((page) => page.id);
     await this.index.build(ids, idlePause, () => this.stopped || this.frozen);
     await this.index.writeStore();
+    // Titles are folded once, here rather than in the first search.
+    for (const page of this.tree.activePages()) this.titleFolds.fold(page.id, page.title);
   }
 
   private async seed(): Promise<void> {
