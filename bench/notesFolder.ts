@@ -4,7 +4,9 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import * as Y from 'yjs';
+import { encodeFrame } from '../web/storage/frame';
 import { LocalBackend } from '../web/storage/LocalBackend';
+import { benchId, benchTreeUpdate, textPage } from '../web/storage/bench/benchPages';
 import { NodeFolderStorage } from '../web/storage/bench/NodeFolderStorage';
 
 const SECTIONS = 10;
@@ -40,5 +42,20 @@ export async function fillFolder(folder: string, pages: number): Promise<void> {
 export async function generatedFolder(pages: number): Promise<string> {
   const folder = mkdtempSync(join(tmpdir(), 'velinto-bench-notes-'));
   await fillFolder(folder, pages);
+  return folder;
+}
+
+/**
+ * A new temporary folder of `pages` pages of about 2 KB of text each in ten sections, written
+ * file by file as one device would have left them: fast enough for 10,000 pages, where the
+ * service would save its whole tree after every page.
+ */
+export async function writtenFolder(pages: number): Promise<string> {
+  const folder = mkdtempSync(join(tmpdir(), 'velinto-bench-notes-'));
+  const storage = new NodeFolderStorage(folder, 'bench');
+  const frame = (update: Uint8Array) => encodeFrame({ cihaz: 'bench', zaman: 1 }, update);
+  await storage.write('kavrak.json', new TextEncoder().encode('{"bicim":"kavrak-klasor","surum":1}\n'));
+  await storage.write('agac/bench.yjs', frame(benchTreeUpdate(0, pages, SECTIONS, (i) => `Sayfa ${i + 1}`)));
+  for (let i = 0; i < pages; i++) await storage.write(`sayfalar/${benchId(3, i)}/bench.yjs`, frame(Y.encodeStateAsUpdate(textPage(i, WORDS))));
   return folder;
 }

@@ -7,7 +7,9 @@ import { HISTORY_DIR, MARKER_PATH, PAGES_DIR, README_PATH, TREE_DIR } from './fo
 import { MARKER_BYTES, README_BYTES } from './folderMarker';
 import type { FolderStorage, StorageEntry, StorageInfo } from './FolderStorage';
 import { setBackendFactory, type LocalService } from './getBackend';
+import { idlePause } from './idlePause';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
+import { openSummaryStore } from './indexedSummaryStore';
 import { Keyring } from './Keyring';
 import { unsavedEditsError, type LivePage, type PageHost, type PageRow } from './LivePage';
 import { LivePages } from './LivePages';
@@ -20,11 +22,13 @@ import { PagePoll } from './PagePoll';
 import { PageSummaries, type SummaryHost } from './PageSummaries';
 import type { PageSummary, StickySummary } from './PageSummary';
 import { pageCodec } from './pageCodec';
+import { RecentListingStorage } from './RecentListingStorage';
 import { routeRequest } from './routeRequest';
 import { SectionLocks } from './SectionLocks';
 import { Settler } from './Settler';
 import { searchPages, TitleFolds, type SearchResult } from './searchPages';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
+import type { OpenedSummaryStore } from './SummaryStore';
 import { isoNow, type PageView } from './TreeCore';
 import type { TrashRow } from './trashOperations';
 import { unreadTreeFileError } from './treeErrors';
@@ -43,6 +47,9 @@ export interface LocalBackendOptions {
 
 /** Builds the key ring of a service over the tree's current lock records. */
 export type KeyringFactory = (records: () => LockRecord[]) => LockKeyring;
+
+/** Opens where the summaries of the notes folder `folder` are kept across restarts (null: nowhere). */
+export type SummaryStoreOpener = (folder: string) => Promise<OpenedSummaryStore | null>;
 
 /** A page of the board: its stickies. */
 export interface BoardPage {
@@ -67,6 +74,8 @@ export interface LocalInfo extends StorageInfo {
 /** Board pages answered at most. */
 export const BOARD_LIMIT = 200;
 const EXCERPT_LENGTH = 140;
+/** How much older than the polling interval the poll's listing of the pages folder may be to be used again. */
+const LISTING_SLACK_MS = 1000;
 
 /**
  * The notes service over the notes folder. Start-up ({@link ready}) writes the folder marker and
@@ -103,9 +112,22 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly problemListeners = new Set<(message: string | null) => void>();
   private readonly lockClosedListeners = new Set<(lockId: string) => void>();
   private readonly titleFolds = new TitleFolds();
+  private readonly listing: RecentListingStorage;
+  /** The kept summaries taken back and the missing ones built; null without a place to keep them. */
+  indexed: Promise<void> | null = null;
 
-  constructor(storage: FolderStorage, options: LocalBackendOptions = {}, keyring: KeyringFactory = () => keylessKeyring) {
-    this.storage = storage;
+  /**
+   * `openSummaries`, when given, keeps page summaries across restarts; they are then taken back
+   * after start-up and the missing ones built while the page is idle.
+   */
+  constructor(
+    storage: FolderStorage,
+    options: LocalBackendOptions = {},
+    keyring: KeyringFactory = () => keylessKeyring,
+    private readonly openSummaries: SummaryStoreOpener | null = null,
+  ) {
+    this.listing = new RecentListingStorage(storage);
+    this.storage = this.listing;
     this.options = { pollMs: options.pollMs ?? 5000, lockIterations: options.lockIterations ?? DEFAULT_LOCK_ITERATIONS, appName: options.appName ?? 'Kavrak' };
     this.keyring = keyring(() => (this.started ? this.started.tree.locks() : []));
     this.ready = this.start();
@@ -131,6 +153,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     // Files that exist but do not read are someone's notes: never seed over them.
     if (tree.isEmpty() && listing.length === 0) await this.seed();
     void this.settler.run().catch(() => undefined);
+    if (this.openSummaries) this.indexed = this.buildIndex(this.openSummaries(info.folder)).catch((error) => console.warn('[yerel] özet dizini kurulamadı:', error));
     if (this.options.pollMs > 0 && !this.stopped) {
       this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
     }
@@ -144,6 +167,17 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
       if (!blocked) void tree.save().catch((error) => this.reportProblem(error));
     };
     if (tree.file.blocked) show();
+  }
+
+  /** Takes back the kept summaries, then builds the missing ones in idle slices. */
+  private async buildIndex(opening: Promise<OpenedSummaryStore | null>): Promise<void> {
+    await this.index.restore(opening);
+    await idlePause();
+    const ids = this.tree.records().pages.map((page) => page.id);
+    await this.index.build(ids, idlePause, () => this.stopped || this.frozen);
+    await this.index.writeStore();
+    // Titles are folded once, here rather than in the first search.
+    for (const page of this.tree.activePages()) this.titleFolds.fold(page.id, page.title);
   }
 
   private async seed(): Promise<void> {
@@ -215,6 +249,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   /** Calls every tree listener. */
   notifyTree(): void {
+    // The change may have put pages under a lock: their kept summaries go first.
+    this.index.forgetLocked();
     for (const listener of [...this.treeListeners]) listener();
   }
 
@@ -246,6 +282,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
         await tree.save().catch(() => undefined);
       }
     }
+    this.listing.forget();
     await this.pagePoll.run();
     await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
@@ -296,6 +333,16 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   livePage(pageId: string): LivePage | undefined {
     return this.pages.get(pageId);
+  }
+
+  /**
+   * A deep listing of the pages folder: the last one while no poll has run since and it is younger
+   * than the polling interval (with this service's own writes since applied), else a new one.
+   */
+  listPages(): Promise<StorageEntry[]> {
+    const pollMs = this.options.pollMs;
+    const recent = pollMs > 0 ? this.listing.recentPages(pollMs + LISTING_SLACK_MS) : null;
+    return recent ? Promise.resolve(recent) : this.storage.list(PAGES_DIR, true);
   }
 
   summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {
@@ -516,4 +563,12 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   }
 }
 
-setBackendFactory((storage, options) => new LocalBackend(storage, options, (records) => new Keyring(records)));
+setBackendFactory(
+  (storage, options) =>
+    new LocalBackend(
+      storage,
+      options,
+      (records) => new Keyring(records),
+      typeof indexedDB === 'undefined' ? null : (folder) => openSummaryStore(indexedDB, folder),
+    ),
+);

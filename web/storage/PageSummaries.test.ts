@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import * as Y from 'yjs';
 import { encodeFrame } from './frame';
 import { sealFrame } from './testing/FakeLockCodec';
+import { paragraphPageFile } from './testing/pageFiles';
 import { TestNotes } from './testing/TestNotes';
 
 const A = '11111111-2222-4333-8444-555555555555';
@@ -11,13 +12,7 @@ const LOCK = '0f8fad5b-d9cb-469f-a165-70867728950e';
 
 let notes: TestNotes;
 
-function pageFile(words: string): Uint8Array {
-  const doc = new Y.Doc();
-  const paragraph = new Y.XmlElement('paragraph');
-  paragraph.insert(0, [new Y.XmlText(words)]);
-  doc.getXmlFragment('default').insert(0, [paragraph]);
-  return encodeFrame({ cihaz: 'd2', zaman: 1 }, Y.encodeStateAsUpdate(doc));
-}
+const pageFile = (words: string) => paragraphPageFile(words);
 
 const texts = (summaries: Map<string, { text: string }>) => Object.fromEntries([...summaries].map(([id, summary]) => [id, summary.text]));
 

@@ -17,3 +17,33 @@ export function textPage(i: number, words: readonly string[]): Y.Doc {
   }
   return doc;
 }
+
+/**
+ * A tree document update with one notebook of `sections` sections and the pages `from`…`to` − 1,
+ * spread over the sections in turn, titled by `title`, edited a minute apart.
+ */
+export function benchTreeUpdate(from: number, to: number, sections: number, title: (i: number) => string): Uint8Array {
+  const doc = new Y.Doc();
+  const at = '2024-06-01T09:00:00.000Z';
+  doc.transact(() => {
+    doc.getMap('notebooks').set(benchId(1, 0), new Y.Map<unknown>(Object.entries({ name: 'Defter', position: 1, createdAt: at })));
+    for (let s = 0; s < sections; s++) {
+      const fields = { notebookId: benchId(1, 0), parentId: null, name: `Bölüm ${s}`, color: 'blue', position: s + 1, createdAt: at };
+      doc.getMap('sections').set(benchId(2, s), new Y.Map<unknown>(Object.entries(fields)));
+    }
+    for (let i = from; i < to; i++) {
+      const fields = {
+        sectionId: benchId(2, i % sections),
+        parentId: null,
+        title: title(i),
+        position: Math.floor(i / sections) + 1,
+        stickyCount: 0,
+        createdAt: at,
+        updatedAt: at,
+        contentUpdatedAt: new Date(Date.UTC(2024, 0, 1) + i * 60_000).toISOString(),
+      };
+      doc.getMap('pages').set(benchId(3, i), new Y.Map<unknown>(Object.entries(fields)));
+    }
+  });
+  return Y.encodeStateAsUpdate(doc);
+}

@@ -4,6 +4,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setFlagsFromString } from 'node:v8';
+import 'fake-indexeddb/auto';
+import { IDBFactory } from 'fake-indexeddb';
 import { runInNewContext } from 'node:vm';
 import { expect, it } from 'vitest';
 import * as Y from 'yjs';
@@ -11,12 +13,15 @@ import type { FolderStorage } from '../FolderStorage';
 import { encodeFrame } from '../frame';
 import { LocalBackend } from '../LocalBackend';
 import { MemoryFolderStorage } from '../testing/MemoryFolderStorage';
+import { openSummaryStore } from '../indexedSummaryStore';
 import { NodeFolderStorage } from './NodeFolderStorage';
-import { benchId } from './benchPages';
+import { benchId, benchTreeUpdate } from './benchPages';
 
 const STARTUP_PAGES = Number(process.env.VELINTO_BENCH_STARTUP_PAGES ?? 5000);
 const MANY_PAGES = Number(process.env.VELINTO_BENCH_SERVICE_PAGES ?? 10_000);
 const SECTIONS = 40;
+/** A polling interval long enough that no poll runs while a figure is taken. */
+const QUIET_POLL_MS = 3_600_000;
 const WORDS = ['toplantı', 'çalışma', 'planı', 'İstanbul', 'öğle', 'şirket', 'görüşme', 'bütçe', 'ödev', 'ılık', 'notlar', 'proje'];
 
 setFlagsFromString('--expose-gc');
@@ -25,31 +30,7 @@ const gc = runInNewContext('gc') as () => void;
 const id = benchId;
 
 /** A tree document with a notebook, its sections and pages `from`…`to` − 1. */
-function treeUpdate(from: number, to: number): Uint8Array {
-  const doc = new Y.Doc();
-  const at = '2024-06-01T09:00:00.000Z';
-  doc.transact(() => {
-    doc.getMap('notebooks').set(id(1, 0), new Y.Map<unknown>(Object.entries({ name: 'Defter', position: 1, createdAt: at })));
-    for (let s = 0; s < SECTIONS; s++) {
-      const fields = { notebookId: id(1, 0), parentId: null, name: `Bölüm ${s}`, color: 'blue', position: s + 1, createdAt: at };
-      doc.getMap('sections').set(id(2, s), new Y.Map<unknown>(Object.entries(fields)));
-    }
-    for (let i = from; i < to; i++) {
-      const fields = {
-        sectionId: id(2, i % SECTIONS),
-        parentId: null,
-        title: `${WORDS[i % WORDS.length]} ${i}`,
-        position: Math.floor(i / SECTIONS) + 1,
-        stickyCount: 0,
-        createdAt: at,
-        updatedAt: at,
-        contentUpdatedAt: new Date(Date.UTC(2024, 0, 1) + i * 60_000).toISOString(),
-      };
-      doc.getMap('pages').set(id(3, i), new Y.Map<unknown>(Object.entries(fields)));
-    }
-  });
-  return Y.encodeStateAsUpdate(doc);
-}
+const treeUpdate = (from: number, to: number) => benchTreeUpdate(from, to, SECTIONS, (i) => `${WORDS[i % WORDS.length]} ${i}`);
 
 /** A page of about 2 KB of text. */
 function pageFile(device: string, i: number): Uint8Array {
@@ -133,14 +114,18 @@ it(`polls ${MANY_PAGES} pages with nothing changed without reading a file`, asyn
 it(`searches ${MANY_PAGES} pages with cached summaries`, async () => {
   const storage = new MemoryFolderStorage('d3');
   await fill(storage, MANY_PAGES, 1);
-  const backend = new LocalBackend(storage, { pollMs: 0 });
+  // Polling as the program does, so that searches take the last poll's listing; the interval is
+  // long enough that no poll runs while the figures are taken.
+  const backend = new LocalBackend(storage, { pollMs: QUIET_POLL_MS });
   await backend.ready;
   const warm = performance.now();
   await backend.search('istanbul');
   const first = performance.now() - warm;
   // A few more rounds let the compiler settle before anything is measured.
   for (let i = 0; i < 3; i++) await backend.search('ısınma');
+  await backend.refresh();
   const reads = storage.calls.read;
+  const lists = storage.calls.list;
   const queries = ['istanbul', 'calisma plani', 'ÖĞLE', 'bütçe görüşme', 'yok böyle bir şey', 'proje 9999'];
   const runs: number[] = [];
   const summaryRuns: number[] = [];
@@ -155,10 +140,66 @@ it(`searches ${MANY_PAGES} pages with cached summaries`, async () => {
     await backend.summaries(ids);
     summaryRuns.push(performance.now() - summaryStarted);
   }
+  backend.stop();
   expect(storage.calls.read).toBe(reads);
+  expect(storage.calls.list).toBe(lists);
   console.log(
-    `[bench] search: ${MANY_PAGES} pages with cached summaries: ${median(runs).toFixed(1)} ms per query (median of ${runs.length}, ` +
-      `slowest ${Math.max(...runs).toFixed(1)}; goal under 50 ms), of which the summaries call alone takes ${median(summaryRuns).toFixed(1)} ms; ` +
-      `the first search, which reads every page, took ${first.toFixed(0)} ms`,
+    `[bench] later searches: ${MANY_PAGES} pages with cached summaries, over the last poll's listing: ${median(runs).toFixed(1)} ms per query (median of ${runs.length}, ` +
+      `slowest ${Math.max(...runs).toFixed(1)}; goal ≤ 30 ms), of which the summaries call alone takes ${median(summaryRuns).toFixed(1)} ms; ` +
+      `the first search without kept summaries, which reads every page, took ${first.toFixed(0)} ms`,
   );
 }, 300_000);
+
+it(`searches ${MANY_PAGES} pages first after a restart, with the summaries kept in IndexedDB`, async () => {
+  const storage = new MemoryFolderStorage('d3');
+  await fill(storage, MANY_PAGES, 1);
+  const factory = new IDBFactory();
+  let pageReads = 0;
+  const read = storage.read.bind(storage);
+  storage.read = (path) => {
+    if (path.startsWith('sayfalar/')) pageReads++;
+    return read(path);
+  };
+  const start = async () => {
+    const backend = new LocalBackend(storage, { pollMs: QUIET_POLL_MS }, undefined, (folder) => openSummaryStore(factory, folder));
+    await backend.ready;
+    return backend;
+  };
+  const building = performance.now();
+  const first = await start();
+  await first.indexed;
+  await first.index.writeStore();
+  const built = performance.now() - building;
+  first.stop();
+  // After this, no run reads a page again.
+  const pageReadsBuilding = pageReads;
+
+  const atOnce: number[] = [];
+  const afterTakingBack: number[] = [];
+  const takingBack: number[] = [];
+  for (let run = 0; run < 5; run++) {
+    gc();
+    // Asked as soon as the service is ready: the search waits for the kept summaries.
+    const early = await start();
+    const started = performance.now();
+    expect((await early.search('istanbul')).results).toHaveLength(40);
+    atOnce.push(performance.now() - started);
+    early.stop();
+    // Asked once they were taken back and checked, as a user who opens the search a moment later.
+    const later = await start();
+    const restoring = performance.now();
+    await later.indexed;
+    takingBack.push(performance.now() - restoring);
+    const asked = performance.now();
+    expect((await later.search('görüşme bütçe')).results.length).toBeGreaterThan(0);
+    afterTakingBack.push(performance.now() - asked);
+    later.stop();
+  }
+  expect(pageReads).toBe(pageReadsBuilding);
+  console.log(
+    `[bench] first search after a restart: ${MANY_PAGES} pages, summaries kept in IndexedDB (an in-memory IndexedDB in Node): ` +
+      `${median(atOnce).toFixed(1)} ms when asked as soon as the service is ready (waiting for the kept summaries; runs ${atOnce.map((v) => v.toFixed(0)).join(', ')}), ` +
+      `${median(afterTakingBack).toFixed(1)} ms once they were taken back (goal ≤ 100 ms); taking them back and checking every page took ${median(takingBack).toFixed(0)} ms ` +
+      `after start-up, building them all on a first start ${(built / 1000).toFixed(1)} s`,
+  );
+}, 600_000);

@@ -1,5 +1,7 @@
 import type * as Y from 'yjs';
 import type { FileCodec } from '../FileCodec';
+import { PAGES_DIR } from '../folderLayout';
+import type { StorageEntry } from '../FolderStorage';
 import type { HistoryHost } from '../PageHistory';
 import { PageHistory } from '../PageHistory';
 import type { ImageHost } from '../ImageStore';
@@ -103,6 +105,10 @@ export class TestNotes implements PageHost, HistoryHost, SummaryHost, ImageHost 
 
   livePage(pageId: string): LivePage | undefined {
     return this.pages.get(pageId);
+  }
+
+  listPages(): Promise<StorageEntry[]> {
+    return this.storage.list(PAGES_DIR, true);
   }
 
   pageLock(pageId: string): string | null {
