@@ -1,0 +1,67 @@
+// The page canvas in the real program: the window's layout alone sizes it (its text never does),
+// so a long page scrolls inside it, and typing at the end keeps the caret in view.
+import { By } from 'selenium-webdriver';
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import { Sandbox, startApp, type RunningApp } from './harness';
+import { findWhenPresent, waitFor } from './locators';
+
+let sandbox: Sandbox;
+let app: RunningApp;
+
+beforeAll(async () => {
+  sandbox = new Sandbox();
+  app = await startApp(sandbox);
+});
+afterAll(async () => {
+  await app?.stop();
+  sandbox?.remove();
+});
+
+interface CanvasBox {
+  top: number;
+  bottom: number;
+  statusTop: number;
+  toolbarBottom: number;
+  clientHeight: number;
+  scrollHeight: number;
+  lastBlockTop: number;
+  lastBlockBottom: number;
+}
+
+const canvasBox = (app: RunningApp) =>
+  app.driver.executeScript(
+    `const canvas = document.querySelector('.page-canvas').getBoundingClientRect();
+     const last = document.querySelector('.editor-host .tiptap').lastElementChild.getBoundingClientRect();
+     const element = document.querySelector('.page-canvas');
+     return {
+       top: canvas.top, bottom: canvas.bottom,
+       statusTop: document.querySelector('.statusbar').getBoundingClientRect().top,
+       toolbarBottom: document.querySelector('.page-view').firstElementChild.getBoundingClientRect().bottom,
+       clientHeight: element.clientHeight, scrollHeight: element.scrollHeight,
+       lastBlockTop: last.top, lastBlockBottom: last.bottom,
+     };`,
+  ) as Promise<CanvasBox>;
+
+it('fills the space between the toolbar and the status bar, short page or long, and keeps the caret in view while typing at the end', async () => {
+  const { driver } = app;
+  const editor = await findWhenPresent(driver, By.css('.editor-host .tiptap[contenteditable="true"]'), 20_000);
+  const short = await canvasBox(app);
+
+  await driver.executeScript(
+    `const editor = document.querySelector('.editor-host .tiptap').editor;
+     const paragraphs = Array.from({ length: 300 }, (_, i) => ({ type: 'paragraph', content: [{ type: 'text', text: 'Satır ' + i + ' biraz yazı.' }] }));
+     editor.chain().insertContentAt(editor.state.doc.content.size, paragraphs).focus('end').run();`,
+  );
+  await editor.sendKeys('son');
+  await waitFor(async () => ((await driver.executeScript('return document.querySelector(".editor-host .tiptap").lastElementChild.textContent')) as string).endsWith('son'), 5000, 'the typed text');
+  const long = await canvasBox(app);
+
+  for (const box of [short, long]) {
+    expect(box.top).toBeCloseTo(box.toolbarBottom, 0);
+    expect(box.bottom).toBeCloseTo(box.statusTop, 0);
+  }
+  expect(long.bottom - long.top).toBe(short.bottom - short.top);
+  expect(long.scrollHeight).toBeGreaterThan(long.clientHeight * 5);
+  expect(long.lastBlockTop).toBeGreaterThanOrEqual(long.top);
+  expect(long.lastBlockBottom).toBeLessThanOrEqual(long.bottom);
+});
