@@ -24,18 +24,37 @@ function processes(): number[] {
   return readdirSync('/proc').filter((n) => /^\d+$/.test(n)).map(Number);
 }
 
+function environmentHas(pid: number, marker: string): boolean {
+  try {
+    return readFileSync(`/proc/${pid}/environ`, 'utf8').includes(marker);
+  } catch {
+    return false;
+  }
+}
+
 /** The program's process: named `name`, with `marker` in its environment (the sandbox's notes folder). */
 export function findProgram(name: string, marker: string): number | undefined {
   return processes().find((pid) => {
     try {
-      return processStat(pid).comm === name && readFileSync(`/proc/${pid}/environ`, 'utf8').includes(marker);
+      return processStat(pid).comm === name && environmentHas(pid, marker);
     } catch {
       return false;
     }
   });
 }
 
-function descendants(root: number): number[] {
+/** Whether a process still runs (a process that has ended but not yet been reaped does not). */
+export function isRunning(pid: number): boolean {
+  try {
+    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return text.slice(text.lastIndexOf(')') + 2, text.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+/** A process and every process it started, down the tree. */
+export function descendants(root: number): number[] {
   const all = processes().flatMap((pid) => {
     try {
       return [{ pid, ppid: processStat(pid).ppid }];

@@ -7,7 +7,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { Builder, type WebDriver } from 'selenium-webdriver';
-import { findProgram } from '../../bench/processTree';
+import { descendants, findProgram, isRunning } from '../../bench/processTree';
 
 export const binary = process.env.VELINTO_BINARY ?? join(process.cwd(), 'build', 'velinto');
 
@@ -140,6 +140,10 @@ export async function startApp(
       )) as InvokeResult;
     },
     async stop() {
+      // The program and the helper processes it started, taken while they still hang together:
+      // once the program has ended, WebKit's helpers are no longer its children.
+      const programPid = findProgram(basename(program).slice(0, 15), sandbox.root);
+      const started = programPid === undefined ? [] : descendants(programPid);
       try {
         await driver.quit();
       } catch {
@@ -149,15 +153,17 @@ export async function startApp(
       await new Promise((r) => webdriver.once('exit', r));
       // The program may outlive its session (still saving, or kept running in the tray as a
       // closed window is); a start before it has ended would hand over to it as a second launch
-      // and never open a window of its own. It gets 5 s to end, then it is ended.
-      const name = basename(program).slice(0, 15);
+      // and never open a window of its own. Its helpers may still be writing their data into the
+      // sandbox as they end. They all get 5 s to end, then they are ended.
       const deadline = Date.now() + 5_000;
-      for (let pid = findProgram(name, sandbox.root); pid !== undefined; pid = findProgram(name, sandbox.root)) {
+      for (let left = started.filter(isRunning); left.length > 0; left = started.filter(isRunning)) {
         if (Date.now() > deadline) {
-          try {
-            process.kill(pid, 'SIGKILL');
-          } catch {
-            // ended meanwhile
+          for (const pid of left) {
+            try {
+              process.kill(pid, 'SIGKILL');
+            } catch {
+              // ended meanwhile
+            }
           }
         }
         await new Promise((r) => setTimeout(r, 100));
