@@ -31,8 +31,8 @@ export function createAppStore(): AppStore {
 async function startSync(store: AppStore): Promise<void> {
   try {
     const { startDrive } = await import('../sync/startDrive');
-    // The store follows the service's status itself once it is attached.
-    const service = startDrive(getBackend(), () => undefined);
+    // The store follows the service's status once it is attached.
+    const service = startDrive(getBackend());
     if (service) store.attachDrive(service);
   } catch (error) {
     // The notes work without sync; the window just offers none.

@@ -16,7 +16,7 @@ describe('startDrive', () => {
       onLocalChange: (given: (() => void) | null) => void (callback = given),
       settings: resolveDriveSettings({ googleClientId: 'istemci', dropboxAppKey: 'anahtar' }),
     };
-    expect(startDrive(notes, () => undefined, { ...deps, invoke: () => null })).toBeNull();
+    expect(startDrive(notes, { ...deps, invoke: () => null })).toBeNull();
     expect(getDrive()).toBeNull();
 
     const shell = new FakeShell();
@@ -24,10 +24,11 @@ describe('startDrive', () => {
     const published: SyncStatus[] = [];
     vi.useFakeTimers();
     try {
-      const service = startDrive(notes, (status) => published.push(status), { ...deps, invoke: () => shell.invoke })!;
+      const service = startDrive(notes, { ...deps, invoke: () => shell.invoke })!;
+      service.subscribe((status) => published.push(status));
       await vi.advanceTimersByTimeAsync(0);
       expect(getDrive()).toBe(service);
-      expect(startDrive(notes, () => undefined, { ...deps, invoke: () => shell.invoke })).toBe(service);
+      expect(startDrive(notes, { ...deps, invoke: () => shell.invoke })).toBe(service);
       expect(published.map((status) => status.state)).toEqual(['off', 'idle']);
       expect(published[1]).toMatchObject({ account: 'hesap', provider: 'dropbox', providers: [{ id: 'google', name: 'Google Drive' }, { id: 'dropbox', name: 'Dropbox' }] });
       const localChanged = vi.spyOn(service, 'localChanged');

@@ -4,7 +4,6 @@ import { shellInvoke, type ShellInvoke } from '../storage/shellInvoke';
 import { DriveSync, type SyncNotes } from './DriveSync';
 import type { DriveSettings } from './providers/driveSettings';
 import { shellDriveServices } from './providers/shellDriveServices';
-import type { SyncStatus } from './SyncStatus';
 
 /** Where the service reaches the shell, the unwrapped storage and the change callback. */
 export interface DriveStartDeps {
@@ -25,14 +24,13 @@ let service: DriveSync | null = null;
  * vault resumes. Outside the shell there is nothing to sync with and it does nothing; a second
  * call answers the first service.
  */
-export function startDrive(notes: SyncNotes, publish: (status: SyncStatus) => void, deps: DriveStartDeps = shellDeps): DriveSync | null {
+export function startDrive(notes: SyncNotes, deps: DriveStartDeps = shellDeps): DriveSync | null {
   if (service) return service;
   const invoke = deps.invoke();
   if (!invoke) return null;
   const { providers, vault, signIn } = shellDriveServices(invoke, deps.settings);
   const created = new DriveSync({ notes, storage: deps.storage(), providers, vault, signIn });
   service = created;
-  created.subscribe(publish);
   deps.onLocalChange(() => created.localChanged());
   void created.start().catch(() => undefined);
   return created;
