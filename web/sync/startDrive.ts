@@ -19,9 +19,9 @@ const shellDeps: DriveStartDeps = { invoke: shellInvoke, storage: getRawStorage,
 let service: DriveSync | null = null;
 
 /**
- * Creates and starts the one sync service of this page load over the notes service: its status
- * goes to `publish` on every change, local writes schedule passes, and a connection kept in the
- * vault resumes. Outside the shell there is nothing to sync with and it does nothing; a second
+ * Creates and starts the one sync service of this page load over the notes service: local writes
+ * schedule passes, and a connection kept in the vault resumes; callers follow its status with
+ * `subscribe`. Outside the shell there is nothing to sync with and it does nothing; a second
  * call answers the first service.
  */
 export function startDrive(notes: SyncNotes, deps: DriveStartDeps = shellDeps): DriveSync | null {
