@@ -22,6 +22,7 @@ describe('stored schema', () => {
       'image',
       'placeholder',
       'pageSearch',
+      'paragraphNumbers',
       'collaboration',
       'readOnlyGuard',
     ]);

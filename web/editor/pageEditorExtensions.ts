@@ -10,6 +10,7 @@ import { PageHighlight } from './PageHighlight';
 import { PageImage } from './PageImage';
 import { PageSearch } from './pageSearch';
 import { PageTableKit } from './PageTableKit';
+import { ParagraphNumbers } from './paragraphNumbers';
 import { ReadOnlyGuard } from './ReadOnlyGuard';
 import { taskCheckboxLabel } from './taskCheckboxLabel';
 import type { ImageUploads } from './uploadImages';
@@ -49,6 +50,7 @@ export function pageEditorExtensions(document: Y.Doc, hooks: PageEditorHooks): A
     PageImage.configure({ onEditDrawing: hooks.onEditDrawing, uploads: hooks.uploads ?? null }),
     Placeholder.configure({ placeholder: ({ editor }) => (editor.isEmpty ? PLACEHOLDER_TEXT : '') }),
     PageSearch,
+    ParagraphNumbers,
     Collaboration.configure({ document, field: CONTENT_FIELD }),
     ReadOnlyGuard,
   ];
