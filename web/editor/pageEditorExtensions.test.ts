@@ -23,6 +23,7 @@ describe('stored schema', () => {
       'placeholder',
       'pageSearch',
       'paragraphNumbers',
+      'caretBlock',
       'collaboration',
       'readOnlyGuard',
     ]);

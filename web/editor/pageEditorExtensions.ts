@@ -4,6 +4,7 @@ import { TaskItem, TaskList } from '@tiptap/extension-list';
 import { Placeholder } from '@tiptap/extensions';
 import { StarterKit } from '@tiptap/starter-kit';
 import type * as Y from 'yjs';
+import { CaretBlock } from './caretBlock';
 import { FontMark } from './FontMark';
 import type { EditDrawing } from './imageNodeView';
 import { PageHighlight } from './PageHighlight';
@@ -51,6 +52,7 @@ export function pageEditorExtensions(document: Y.Doc, hooks: PageEditorHooks): A
     Placeholder.configure({ placeholder: ({ editor }) => (editor.isEmpty ? PLACEHOLDER_TEXT : '') }),
     PageSearch,
     ParagraphNumbers,
+    CaretBlock,
     Collaboration.configure({ document, field: CONTENT_FIELD }),
     ReadOnlyGuard,
   ];
