@@ -25,11 +25,11 @@ function makeEditor(store: AppStore, source: PageSource, host: HTMLElement): Edi
 /**
  * The page's editor, made once the source has loaded and mounted into `host`; when the view goes,
  * the editor is kept for a while (see {@link keptPageEditors}) and a later view of the same page
- * mounts it again instead of making a new one. It is registered as the current editor, reports its word count to the store after every
- * change, and calls `onLocalEdit` for every change the user made here (not for merged ones).
- * `version` grows with every transaction that changes what the toolbar or the find bar shows
- * (format at the selection, find state), so that they follow it. While
- * `readOnly` it takes no edits.
+ * mounts it again instead of making a new one. It is registered as the current editor, reports
+ * its word count to the store after every change, and calls `onLocalEdit` for every change the
+ * user made here (not for merged ones). `version` grows with every transaction that changes what
+ * the toolbar or the find bar shows (format at the selection, find state), so that they follow
+ * it. While `readOnly` it takes no edits.
  */
 export function usePageEditor(
   store: AppStore,
