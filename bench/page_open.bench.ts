@@ -1,9 +1,11 @@
 // A 100 KiB page in the real program: opening it from memory and from disk, and typing in it.
 // Everything is timed inside the page (performance.now), so the WebDriver round trips that
 // drive it do not count.
-// - Opening: from choosing it in the tree to an editable editor holding its text, laid out. From memory,
-//   the page was open just before (recent pages keep their documents); from disk, the program
-//   was restarted on another page, so the page's files are read, decoded and merged first.
+// - Opening: from choosing it in the tree to an editable editor holding its text, laid out. From
+//   memory, the page was open just before (recent pages keep their documents, the last few their
+//   editors); from disk, the program was restarted on another page, so the page's files are read,
+//   decoded and merged first. The part "until built" ends at the first animation frame that finds
+//   the editor in the document, so a layout drawn before that frame counts in it.
 // - Typing, two figures per key from its keydown event's time: to the end of the main-thread work
 //   it causes (the transaction, then a forced layout in a microtask after it), and to the end of
 //   the frame drawn after it (the next animation frame, then a task after it, so paint counts; this
