@@ -1,11 +1,15 @@
 // A 100 KiB page in the real program: opening it from memory and from disk, and typing in it.
 // Everything is timed inside the page (performance.now), so the WebDriver round trips that
 // drive it do not count.
-// - Opening: from choosing it in the tree to an editable editor holding its text, laid out. From memory,
-//   the page was open just before (recent pages keep their documents); from disk, the program
-//   was restarted on another page, so the page's files are read, decoded and merged first.
-// - Typing: from a key's keydown to the end of the frame drawn after its transaction
-//   (the next animation frame, then a task after it, so layout and paint count).
+// - Opening: from choosing it in the tree to an editable editor holding its text, laid out. From
+//   memory, the page was open just before (recent pages keep their documents, the last few their
+//   editors); from disk, the program was restarted on another page, so the page's files are read,
+//   decoded and merged first. The part "until built" ends at the first animation frame that finds
+//   the editor in the document, so a layout drawn before that frame counts in it.
+// - Typing, two figures per key from its keydown event's time: to the end of the main-thread work
+//   it causes (the transaction, then a forced layout in a microtask after it), and to the end of
+//   the frame drawn after it (the next animation frame, then a task after it, so paint counts; this
+//   one includes waiting for that frame, 8 ms on average at 60 Hz).
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { it } from 'vitest';
 import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
@@ -56,8 +60,16 @@ async function prepare(driver: WebDriver): Promise<void> {
   await until(async () => (await editorText(driver)) < 10);
 }
 
+/** How long opening a page took, in ms from the click. */
+interface OpenTiming {
+  /** Until the editor holding the page's text was in the document. */
+  built: number;
+  /** Until it was laid out as well: what the user waits for. */
+  total: number;
+}
+
 /** Chooses the page titled `title` in the tree; answers the ms until its editor is editable and holds more than `bytes`. */
-async function timeOpening(driver: WebDriver, title: string, bytes: number): Promise<number> {
+async function timeOpening(driver: WebDriver, title: string, bytes: number): Promise<OpenTiming> {
   return (await driver.executeAsyncScript(
     `const [title, bytes, done] = arguments;
      const row = [...document.querySelectorAll('.topic-row')].find((r) => r.innerText.trim().startsWith(title));
@@ -66,16 +78,17 @@ async function timeOpening(driver: WebDriver, title: string, bytes: number): Pro
      const check = () => {
        const editor = document.querySelector('.editor-host:not([hidden]) .tiptap[contenteditable="true"]');
        if (editor && editor.textContent.length > bytes) {
+         const built = performance.now() - start;
          // What the user waits for includes laying the page out.
          void document.body.offsetHeight;
-         done(performance.now() - start);
+         done({ built, total: performance.now() - start });
        }
        else requestAnimationFrame(check);
      };
      check();`,
     title,
     bytes,
-  )) as number;
+  )) as OpenTiming;
 }
 
 async function openEmpty(driver: WebDriver): Promise<void> {
@@ -87,27 +100,56 @@ async function openEmpty(driver: WebDriver): Promise<void> {
   await until(async () => (await editorText(driver)) < 10);
 }
 
-/** Types `count` letters one by one at the end of the open page; answers each one's keydown → drawn frame time. */
-async function timeTyping(driver: WebDriver, count: number): Promise<number[]> {
+/** What one keystroke costs, in ms from its keydown event. */
+interface KeyTiming {
+  /** To the end of the main-thread work it causes: event handling, the editor's transaction, and style and layout. */
+  processed: number;
+  /** To the end of the frame drawn after it (waiting for that frame included). */
+  drawn: number;
+}
+
+/** Types `count` letters one by one at the end of the open page; answers each one's timings. */
+async function timeTyping(driver: WebDriver, count: number): Promise<KeyTiming[]> {
   await driver.executeScript(
     `const dom = document.querySelector('.editor-host .tiptap');
      const editor = dom.editor;
      editor.commands.focus('end');
      window.__keyTimes = [];
-     dom.addEventListener('keydown', () => {
-       const start = performance.now();
-       editor.once('transaction', () => requestAnimationFrame(() => {
-         const after = new MessageChannel();
-         after.port1.onmessage = () => window.__keyTimes.push(performance.now() - start);
-         after.port2.postMessage(0);
-       }));
+     dom.addEventListener('keydown', (event) => {
+       // The event's time is when the key reached the page, before any handler ran.
+       const start = event.timeStamp;
+       editor.once('transaction', () => {
+         const timing = {};
+         // After the transaction's own task work (binding, plugins, view): lay out what it changed.
+         queueMicrotask(() => {
+           void dom.offsetHeight;
+           timing.processed = performance.now() - start;
+         });
+         requestAnimationFrame(() => {
+           const after = new MessageChannel();
+           after.port1.onmessage = () => {
+             timing.drawn = performance.now() - start;
+             window.__keyTimes.push(timing);
+           };
+           after.port2.postMessage(0);
+         });
+       });
      }, true);`,
   );
   const editor = await driver.findElement(By.css('.editor-host .tiptap'));
   for (let i = 0; i < count; i++) await editor.sendKeys('abcçdefgğhı'[i % 11]);
   await until(async () => ((await driver.executeScript('return window.__keyTimes.length')) as number) >= count);
-  return (await driver.executeScript('return window.__keyTimes')) as number[];
+  return (await driver.executeScript('return window.__keyTimes')) as KeyTiming[];
 }
+
+const opening = (runs: OpenTiming[]) => {
+  const totals = runs.map((r) => r.total);
+  const built = runs.map((r) => r.built);
+  return `median ${median(totals).toFixed(0)} ms (runs: ${list(totals)}), of which until built ${median(built).toFixed(0)} ms (runs: ${list(built)}), the rest layout`;
+};
+
+const spread = (values: number[]) =>
+  `median ${median(values).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
 
 const list = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
 
@@ -116,7 +158,7 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
   let app: RunningApp | null = await startApp(sandbox);
   try {
     await prepare(app.driver);
-    const fromMemory: number[] = [];
+    const fromMemory: OpenTiming[] = [];
     for (let run = 0; run < runs; run++) {
       fromMemory.push(await timeOpening(app.driver, BIG, PAGE_BYTES));
       await openEmpty(app.driver);
@@ -126,7 +168,7 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
     await openEmpty(app.driver);
 
     // Each restart comes back on the empty page: the big one is then read from disk.
-    const fromDisk: number[] = [];
+    const fromDisk: OpenTiming[] = [];
     for (let run = 0; run < runs; run++) {
       await app.stop();
       app = null;
@@ -139,10 +181,11 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
     console.log(
       [
         `open a ${PAGE_BYTES / 1024} KiB page → editable editor holding its text:`,
-        `  from memory: median ${median(fromMemory).toFixed(0)} ms (runs: ${list(fromMemory)}; goal ≤ 50 ms)`,
-        `  from disk: median ${median(fromDisk).toFixed(0)} ms (runs: ${list(fromDisk)}; goal ≤ 100 ms)`,
-        `type on a ${PAGE_BYTES / 1024} KiB page, keydown → frame drawn after the transaction, ${keys.length} keys: ` +
-          `median ${median(keys).toFixed(1)} ms, p99 ${percentile(keys, 99).toFixed(1)} ms, max ${Math.max(...keys).toFixed(1)} ms (goal median < 4 ms, p99 < 16 ms)`,
+        `  from memory: ${opening(fromMemory)}; goal ≤ 50 ms`,
+        `  from disk: ${opening(fromDisk)}; goal ≤ 100 ms`,
+        `type on a ${PAGE_BYTES / 1024} KiB page, ${keys.length} keys (goal median < 4 ms, p99 < 16 ms):`,
+        `  keydown → its work done, layout included: ${spread(keys.map((k) => k.processed))}`,
+        `  keydown → frame drawn after it (the wait for the next frame included): ${spread(keys.map((k) => k.drawn))}`,
       ].join('\n'),
     );
   } finally {

@@ -1,6 +1,7 @@
 // The page canvas in the real program: the window's layout alone sizes it (its text never does),
-// so a long page scrolls inside it, and typing at the end keeps the caret in view.
-import { By } from 'selenium-webdriver';
+// so a long page scrolls inside it, and typing at the end keeps the caret in view; every block is
+// numbered, out of sight or not, and find reaches hits far down.
+import { By, Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { Sandbox, startApp, type RunningApp } from './harness';
 import { findWhenPresent, waitFor } from './locators';
@@ -64,4 +65,38 @@ it('fills the space between the toolbar and the status bar, short page or long, 
   expect(long.scrollHeight).toBeGreaterThan(long.clientHeight * 5);
   expect(long.lastBlockTop).toBeGreaterThanOrEqual(long.top);
   expect(long.lastBlockBottom).toBeLessThanOrEqual(long.bottom);
+});
+
+/** The number drawn beside the block holding `text`, and whether that block lies inside the visible canvas. */
+const blockHolding = (app: RunningApp, text: string) =>
+  app.driver.executeScript(
+    `const block = [...document.querySelectorAll('.editor-host .tiptap > p')].find((p) => p.textContent === arguments[0]);
+     const canvas = document.querySelector('.page-canvas').getBoundingClientRect();
+     const box = block.getBoundingClientRect();
+     return { number: getComputedStyle(block, '::after').content, inView: box.top >= canvas.top && box.bottom <= canvas.bottom };`,
+    text,
+  ) as Promise<{ number: string; inView: boolean }>;
+
+it('numbers blocks far out of sight, and find scrolls to a hit among them', async () => {
+  const { driver } = app;
+  // The page of the first test: the welcome page's blocks, then "Satır 0 …" to "Satır 299 …", the last one typed on.
+  // The welcome page's numbers: one per block, one per item of a list.
+  const welcomeBlocks = (await driver.executeScript(
+    `let count = 0;
+     document.querySelector('.editor-host .tiptap').editor.state.doc.forEach((block) => {
+       if (!block.textContent.startsWith('Satır ')) count += block.type.name.endsWith('List') ? block.childCount : 1;
+     });
+     return count;`,
+  )) as number;
+  const far = await blockHolding(app, 'Satır 40 biraz yazı.');
+  expect(far.inView).toBe(false);
+  expect(far.number).toBe(`"${welcomeBlocks + 41}"`);
+
+  await driver.executeScript('document.querySelector(".page-canvas").scrollTop = 0');
+  await driver.actions().keyDown(Key.CONTROL).sendKeys('f').keyUp(Key.CONTROL).perform();
+  const field = await findWhenPresent(driver, By.css('input[aria-label="Sayfada bul"]'));
+  await field.sendKeys('Satır 150 biraz');
+  await waitFor(async () => (await driver.findElements(By.css('.find-hit.current'))).length === 1, 5000, 'the hit');
+  await waitFor(async () => (await blockHolding(app, 'Satır 150 biraz yazı.')).inView, 5000, 'the hit scrolled into view');
+  expect((await blockHolding(app, 'Satır 150 biraz yazı.')).number).toBe(`"${welcomeBlocks + 151}"`);
 });

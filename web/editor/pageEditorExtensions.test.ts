@@ -22,6 +22,8 @@ describe('stored schema', () => {
       'image',
       'placeholder',
       'pageSearch',
+      'paragraphNumbers',
+      'caretBlock',
       'collaboration',
       'readOnlyGuard',
     ]);

@@ -4,12 +4,14 @@ import { TaskItem, TaskList } from '@tiptap/extension-list';
 import { Placeholder } from '@tiptap/extensions';
 import { StarterKit } from '@tiptap/starter-kit';
 import type * as Y from 'yjs';
+import { CaretBlock } from './caretBlock';
 import { FontMark } from './FontMark';
 import type { EditDrawing } from './imageNodeView';
 import { PageHighlight } from './PageHighlight';
 import { PageImage } from './PageImage';
 import { PageSearch } from './pageSearch';
 import { PageTableKit } from './PageTableKit';
+import { ParagraphNumbers } from './paragraphNumbers';
 import { ReadOnlyGuard } from './ReadOnlyGuard';
 import { taskCheckboxLabel } from './taskCheckboxLabel';
 import type { ImageUploads } from './uploadImages';
@@ -49,6 +51,8 @@ export function pageEditorExtensions(document: Y.Doc, hooks: PageEditorHooks): A
     PageImage.configure({ onEditDrawing: hooks.onEditDrawing, uploads: hooks.uploads ?? null }),
     Placeholder.configure({ placeholder: ({ editor }) => (editor.isEmpty ? PLACEHOLDER_TEXT : '') }),
     PageSearch,
+    ParagraphNumbers,
+    CaretBlock,
     Collaboration.configure({ document, field: CONTENT_FIELD }),
     ReadOnlyGuard,
   ];

@@ -118,6 +118,17 @@ describe('LocalPageSource', () => {
     expect(fake.listenerCount()).toBe(0);
   });
 
+  it('tells its destruction once to those still listening, and at once to those who ask after it', () => {
+    const source = new LocalPageSource('p', fakePage().page);
+    const told: string[] = [];
+    source.onDestroy(() => told.push('kept'));
+    source.onDestroy(() => told.push('stopped'))();
+    source.destroy();
+    source.destroy();
+    source.onDestroy(() => told.push('late'));
+    expect(told).toEqual(['kept', 'late']);
+  });
+
   it('makes sticky ids of random base-36 characters and the time', () => {
     const id = newStickyId(1_700_000_000_000);
     expect(id.endsWith((1_700_000_000_000).toString(36))).toBe(true);

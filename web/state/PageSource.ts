@@ -34,6 +34,8 @@ export interface PageSource {
   raiseSticky(id: string): void;
   removeSticky(id: string): void;
   destroy(): void;
+  /** Calls `listener` once when the source is destroyed (at once when it already is); answers the function that stops it. */
+  onDestroy(listener: () => void): () => void;
 }
 
 /** A new sticky id: up to 8 random base-36 characters and the current time in base 36. */
@@ -64,6 +66,7 @@ export abstract class DocPageSource implements PageSource {
   readonly stickies: Y.Map<unknown>;
   private snapshot: PageSourceSnapshot;
   private readonly listeners = new Set<() => void>();
+  private readonly destroyListeners = new Set<() => void>();
   private destroyed = false;
   private readonly onStickies = () => this.refresh();
 
@@ -131,5 +134,16 @@ export abstract class DocPageSource implements PageSource {
     this.stickies.unobserve(this.onStickies);
     this.listeners.clear();
     this.close();
+    for (const listener of [...this.destroyListeners]) listener();
+    this.destroyListeners.clear();
+  }
+
+  onDestroy(listener: () => void): () => void {
+    if (this.destroyed) {
+      listener();
+      return () => undefined;
+    }
+    this.destroyListeners.add(listener);
+    return () => this.destroyListeners.delete(listener);
   }
 }

@@ -5,15 +5,31 @@ import type { PageSource } from '../../state/PageSource';
 import { api } from '../../storage/ApiClient';
 import { errorText } from '../../storage/errorText';
 import { currentEditor, isRemoteChange, pageEditorOptions, wordCount } from '../../editor';
+import { keptPageEditors } from './keptPageEditors';
 import { shownStateTracker } from './shownStateTracker';
 
+function makeEditor(store: AppStore, source: PageSource, host: HTMLElement): Editor {
+  const pageId = source.pageId;
+  return new Editor({
+    element: host,
+    ...pageEditorOptions(source.doc, {
+      onEditDrawing: (src) => store.openDialog({ type: 'drawing', pageId, src }),
+      uploads: {
+        upload: (file) => api.uploadImage(file, pageId),
+        onError: (error) => store.toast(errorText(error), 'error'),
+      },
+    }),
+  });
+}
+
 /**
- * The page's editor, made once the source has loaded and mounted into `host`; destroyed with the
- * view. It is registered as the current editor, reports its word count to the store after every
- * change, and calls `onLocalEdit` for every change the user made here (not for merged ones).
- * `version` grows with every transaction that changes what the toolbar or the find bar shows
- * (format at the selection, find state), so that they follow it. While
- * `readOnly` it takes no edits.
+ * The page's editor, made once the source has loaded and mounted into `host`; when the view goes,
+ * the editor is kept for a while (see {@link keptPageEditors}) and a later view of the same page
+ * mounts it again instead of making a new one. It is registered as the current editor, reports
+ * its word count to the store after every change, and calls `onLocalEdit` for every change the
+ * user made here (not for merged ones). `version` grows with every transaction that changes what
+ * the toolbar or the find bar shows (format at the selection, find state), so that they follow
+ * it. While `readOnly` it takes no edits.
  */
 export function usePageEditor(
   store: AppStore,
@@ -30,17 +46,9 @@ export function usePageEditor(
 
   useEffect(() => {
     if (!source || !ready || !host) return;
-    const pageId = source.pageId;
-    const made = new Editor({
-      element: host,
-      ...pageEditorOptions(source.doc, {
-        onEditDrawing: (src) => store.openDialog({ type: 'drawing', pageId, src }),
-        uploads: {
-          upload: (file) => api.uploadImage(file, pageId),
-          onError: (error) => store.toast(errorText(error), 'error'),
-        },
-      }),
-    });
+    const kept = keptPageEditors.take(source);
+    if (kept) host.append(kept.view.dom);
+    const made = kept ?? makeEditor(store, source, host);
     const unregister = currentEditor.register(made);
     const shownChanged = shownStateTracker(made);
     const onTransaction = ({ transaction }: { transaction: Parameters<typeof isRemoteChange>[0] }) => {
@@ -55,7 +63,7 @@ export function usePageEditor(
     return () => {
       made.off('transaction', onTransaction);
       unregister();
-      made.destroy();
+      keptPageEditors.keep(source, made);
       setEditor(null);
     };
   }, [store, source, ready, host]);
