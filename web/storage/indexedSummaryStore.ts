@@ -1,3 +1,4 @@
+import { idlePause } from './idlePause';
 import { decodeBucket, encodeBucket } from './summaryBuckets';
 import type { OpenedSummaryStore, StoredSummary, SummaryStore } from './SummaryStore';
 
@@ -89,6 +90,9 @@ class IndexedSummaryStore implements SummaryStore {
     for (;;) {
       const store = this.db.transaction(STORE, 'readonly').objectStore(STORE);
       const [keys, values] = await Promise.all([done(store.getAllKeys(range, LOAD_CHUNK)), done(store.getAll(range, LOAD_CHUNK))]);
+      // Decoding folds every page's text: on thousands of pages it waits its turn behind the
+      // screen's own work, which the start-up is busy with.
+      await idlePause();
       keys.forEach((key, i) => {
         const n = Array.isArray(key) ? key[1] : undefined;
         const entries = Number.isSafeInteger(n) && (n as number) >= 0 ? decodeBucket(values[i]) : null;
