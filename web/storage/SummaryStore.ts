@@ -13,7 +13,7 @@ export interface StoredSummary {
  * `remove` reject; the caller decides whether that matters.
  */
 export interface SummaryStore {
-  /** Every stored summary by lower-cased page id; records of the wrong shape are dropped. */
+  /** Every stored summary by lower-cased page id; whatever is stored in the wrong shape is dropped. */
   load(): Promise<Map<string, StoredSummary>>;
   put(entries: ReadonlyMap<string, StoredSummary>): Promise<void>;
   remove(pageIds: Iterable<string>): Promise<void>;

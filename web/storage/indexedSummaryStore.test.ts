@@ -1,5 +1,5 @@
 import 'fake-indexeddb/auto';
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBDatabase as FakeDatabase, IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { foldForSearch } from './foldForSearch';
 import { BUCKET_PAGES, openSummaryStore, SUMMARY_DATABASE, SUMMARY_SCHEMA } from './indexedSummaryStore';
@@ -101,6 +101,22 @@ describe('the summaries kept in IndexedDB', () => {
     expect(opened.stored.get(A)?.summary.text).toBe('Birinci');
     await opened.store.remove([A]);
     expect([...(await openSummaryStore(factory, FOLDER))!.stored.keys()]).toEqual([B]);
+  });
+
+  it('writes again, with its next write, what a failed write left on disk', async () => {
+    const full = new Map(Array.from({ length: BUCKET_PAGES + 1 }, (_, i) => [idOf(i), kept(`Sayfa ${i}`)]));
+    const opened = (await openSummaryStore(factory, FOLDER))!;
+    await opened.store.put(full);
+    const failing = vi.spyOn(FakeDatabase.prototype, 'transaction').mockImplementationOnce(() => {
+      throw new Error('Disk dolu');
+    });
+    await expect(opened.store.remove([idOf(0)])).rejects.toThrow('Disk dolu');
+    failing.mockRestore();
+    // Only the last page's bucket changes now; the first one goes with it.
+    await opened.store.remove([idOf(BUCKET_PAGES)]);
+    const stored = (await openSummaryStore(factory, FOLDER))!.stored;
+    expect(stored.has(idOf(0))).toBe(false);
+    expect(stored.size).toBe(BUCKET_PAGES - 1);
   });
 
   const bucket = () => encodeBucket(new Map([[B, kept('Bozulacak', ['bir', 'iki'])]]));

@@ -75,6 +75,8 @@ class IndexedSummaryStore implements SummaryStore {
   private readonly bucketOf = new Map<string, number>();
   /** A bucket that may have room, looked at first for new pages. */
   private roomy = 0;
+  /** Buckets whose last write failed: they go again with the next one, so that a removal is not lost. */
+  private readonly unwritten = new Set<number>();
 
   constructor(
     private readonly db: IDBDatabase,
@@ -157,15 +159,22 @@ class IndexedSummaryStore implements SummaryStore {
 
   /** Writes the buckets `changed` whole, from what this store holds; an emptied one is deleted. */
   private async write(changed: Set<number>): Promise<void> {
+    for (const n of this.unwritten) changed.add(n);
+    this.unwritten.clear();
     if (changed.size === 0) return;
-    const transaction = this.db.transaction(STORE, 'readwrite');
-    const store = transaction.objectStore(STORE);
-    for (const n of changed) {
-      const bucket = this.buckets.get(n);
-      if (bucket && bucket.size > 0) store.put(encodeBucket(bucket), [this.folder, n]);
-      else store.delete([this.folder, n]);
+    try {
+      const transaction = this.db.transaction(STORE, 'readwrite');
+      const store = transaction.objectStore(STORE);
+      for (const n of changed) {
+        const bucket = this.buckets.get(n);
+        if (bucket && bucket.size > 0) store.put(encodeBucket(bucket), [this.folder, n]);
+        else store.delete([this.folder, n]);
+      }
+      await finished(transaction);
+    } catch (error) {
+      for (const n of changed) this.unwritten.add(n);
+      throw error;
     }
-    await finished(transaction);
   }
 }
 
