@@ -297,8 +297,10 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
         await tree.save().catch(() => undefined);
       }
     }
-    this.listing.forget();
+    // While searches are recent, the last listing serves until the new one is in (it is never
+    // used past its age limit); else it is forgotten and the next search lists for itself.
     if (Date.now() - this.listingWantedAt < LISTING_KEPT_WARM_MS) this.listing.listPages().catch(() => undefined);
+    else this.listing.forget();
     await this.pagePoll.run();
     await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
