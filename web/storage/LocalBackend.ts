@@ -188,11 +188,13 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     this.listPages().catch(() => undefined);
     await this.index.restore(opening);
     await idlePause();
+    // Titles are folded once, here rather than in the first search, which may come before the
+    // missing summaries are built.
+    for (const page of this.tree.activePages()) this.titleFolds.fold(page.id, page.title);
+    await idlePause();
     const ids = this.tree.records().pages.map((page) => page.id);
     await this.index.build(ids, idlePause, () => this.stopped || this.frozen);
     await this.index.writeStore();
-    // Titles are folded once, here rather than in the first search.
-    for (const page of this.tree.activePages()) this.titleFolds.fold(page.id, page.title);
   }
 
   private async seed(): Promise<void> {

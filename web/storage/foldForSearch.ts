@@ -33,9 +33,11 @@ export function foldEachCharacter(text: string): string {
  */
 export function foldForSearch(text: string): string {
   // Lower-casing the whole text at once is many times faster than character by character, and
-  // the same but where a character's case depends on its neighbours: a dot above after I (the
-  // only Turkish rule, and it shortens the text) and a final sigma (same length, so looked for).
-  const lower = text.toLocaleLowerCase('tr');
+  // without a locale faster still. Turkish lower case differs from it in I and İ alone, and both
+  // fold to i either way once İ is taken first (it lower-cases to two characters without Turkish
+  // rules). A final sigma is the one character whose case depends on its neighbours: such texts,
+  // and any whose length changed, go character by character.
+  const lower = (text.includes('İ') ? text.replaceAll('İ', 'i') : text).toLowerCase();
   if (lower.length !== text.length || text.includes('Σ')) return foldEachCharacter(text);
   return lower.replace(FOLDED_LETTERS, (letter) => ASCII_FOLD[letter]);
 }
