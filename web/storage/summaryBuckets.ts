@@ -7,8 +7,7 @@ import type { StoredSummary } from './SummaryStore';
  * Many pages' kept summaries in one stored value. Taking back thousands of small records costs
  * the webview far more than a few long texts: so each page's text and sticky texts go into one
  * text shared by the bucket, and the rest into one JSON text. The folded search text is not
- * kept at all: it is folded again from the text as the bucket is read, which costs less than
- * reading it back.
+ * kept: it is folded again from the text as the bucket is read, which halves what is stored.
  */
 export interface SummaryBucket {
   /** Lower-cased page ids, in the order of `meta` and `bodies`. */
