@@ -76,13 +76,6 @@ export const BOARD_LIMIT = 200;
 const EXCERPT_LENGTH = 140;
 /** How much older than the polling interval the poll's listing of the pages folder may be to be used again. */
 const LISTING_SLACK_MS = 1000;
-/**
- * For this long after the pages folder was last listed for summaries (a search, the summaries
- * built after start-up), every poll lists it again in the background: the next search then finds
- * a listing ready rather than wait for one on thousands of pages. Otherwise an idle poll lists
- * nothing.
- */
-const LISTING_KEPT_WARM_MS = 60_000;
 
 /**
  * The notes service over the notes folder. Start-up ({@link ready}) writes the folder marker and
@@ -120,8 +113,6 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly lockClosedListeners = new Set<(lockId: string) => void>();
   private readonly titleFolds = new TitleFolds();
   private readonly listing: RecentListingStorage;
-  /** When the pages folder was last listed for summaries. */
-  private listingWantedAt = Number.NEGATIVE_INFINITY;
   /** The kept summaries taken back and the missing ones built; null without a place to keep them. */
   indexed: Promise<void> | null = null;
 
@@ -299,10 +290,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
         await tree.save().catch(() => undefined);
       }
     }
-    // While searches are recent, the last listing serves until the new one is in (it is never
-    // used past its age limit); else it is forgotten and the next search lists for itself.
-    if (Date.now() - this.listingWantedAt < LISTING_KEPT_WARM_MS) this.listing.listPages().catch(() => undefined);
-    else this.listing.forget();
+    this.listing.forget();
     await this.pagePoll.run();
     await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
@@ -360,7 +348,6 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
    * than the polling interval (with this service's own writes since applied), else a new one.
    */
   listPages(): Promise<StorageEntry[]> {
-    this.listingWantedAt = Date.now();
     const pollMs = this.options.pollMs;
     const recent = pollMs > 0 ? this.listing.recentPages(pollMs + LISTING_SLACK_MS) : null;
     return recent ? Promise.resolve(recent) : this.listing.listPages();

@@ -8,9 +8,8 @@ const PAGES_PREFIX = `${PAGES_DIR}/`;
  * kept current with the writes and removals made through it. A search can then take a listing a
  * few seconds old (the poll lists the folder every few seconds anyway) instead of asking for the
  * whole folder again through the bridge on every keystroke. Changes made past this object (the
- * sync engine's downloads, other devices) show from the next listing on; at every poll the service
- * either forgets the listing or lists anew, and a listing is never used past its age limit, so they
- * are never missed for longer than a poll and a listing's time.
+ * sync engine's downloads, other devices) show from the next listing on; the service forgets the
+ * listing at every poll, so they are never missed for longer than a poll.
  */
 export class RecentListingStorage implements FolderStorage {
   private listing: { startedAt: number; entries: StorageEntry[] } | null = null;
@@ -90,11 +89,12 @@ export class RecentListingStorage implements FolderStorage {
   }
 
   /**
-   * Drops the remembered listing. A poll that does not list the whole pages folder calls this: a
-   * listing kept past it could miss what another device wrote before it.
+   * Drops the remembered listing. The poll calls this: it no longer lists the whole pages folder,
+   * so a listing kept past a poll could miss what another device wrote before it.
    */
   forget(): void {
     this.listing = null;
+    this.underWay = null;
     this.changes.clear();
     this.removedFolders.length = 0;
   }
