@@ -1,4 +1,5 @@
-// Reads, from inside the page, the keys of the page summaries the program keeps in IndexedDB.
+// Reads, from inside the page, which page summaries the program keeps in IndexedDB: each stored
+// value, under [notes folder, number], holds many pages' summaries with their ids in `pages`.
 import type { WebDriver } from 'selenium-webdriver';
 
 /** Every kept summary's key as [notes folder, page id]; empty while the database has no summaries yet. */
@@ -13,12 +14,14 @@ export async function keptSummaryKeys(driver: WebDriver): Promise<[string, strin
         db.close();
         return done([]);
       }
-      const keys = db.transaction('ozetler').objectStore('ozetler').getAllKeys();
-      keys.onsuccess = () => {
+      const store = db.transaction('ozetler').objectStore('ozetler');
+      const keys = store.getAllKeys();
+      const values = store.getAll();
+      values.onsuccess = () => {
         db.close();
-        done(keys.result);
+        done(keys.result.flatMap((key, i) => (Array.isArray(values.result[i]?.pages) ? values.result[i].pages : []).map((page) => [key[0], page])));
       };
-      keys.onerror = () => {
+      values.onerror = () => {
         db.close();
         done([]);
       };

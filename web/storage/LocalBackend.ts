@@ -137,6 +137,10 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   private async start(): Promise<void> {
     const info = await this.storage.info();
+    // Kept summaries take a while to come back on thousands of pages: they are read while the
+    // tree loads, so that they are there when the first search is asked.
+    const openingSummaries = this.openSummaries?.(info.folder);
+    openingSummaries?.catch(() => undefined);
     const listing = await this.storage.list(TREE_DIR);
     const file = new DeviceFileDoc({ storage: this.storage, dir: TREE_DIR, device: info.device, codec: plainCodec });
     await file.load(listing);
@@ -153,7 +157,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     // Files that exist but do not read are someone's notes: never seed over them.
     if (tree.isEmpty() && listing.length === 0) await this.seed();
     void this.settler.run().catch(() => undefined);
-    if (this.openSummaries) this.indexed = this.buildIndex(this.openSummaries(info.folder)).catch((error) => console.warn('[yerel] özet dizini kurulamadı:', error));
+    if (openingSummaries) this.indexed = this.buildIndex(openingSummaries).catch((error) => console.warn('[yerel] özet dizini kurulamadı:', error));
     if (this.options.pollMs > 0 && !this.stopped) {
       this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
     }
@@ -171,13 +175,17 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   /** Takes back the kept summaries, then builds the missing ones in idle slices. */
   private async buildIndex(opening: Promise<OpenedSummaryStore | null>): Promise<void> {
+    // The listing the summaries are checked against, asked for while they are still read back.
+    this.listPages().catch(() => undefined);
     await this.index.restore(opening);
+    await idlePause();
+    // Titles are folded once, here rather than in the first search, which may come before the
+    // missing summaries are built.
+    for (const page of this.tree.activePages()) this.titleFolds.fold(page.id, page.title);
     await idlePause();
     const ids = this.tree.records().pages.map((page) => page.id);
     await this.index.build(ids, idlePause, () => this.stopped || this.frozen);
     await this.index.writeStore();
-    // Titles are folded once, here rather than in the first search.
-    for (const page of this.tree.activePages()) this.titleFolds.fold(page.id, page.title);
   }
 
   private async seed(): Promise<void> {
@@ -342,7 +350,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   listPages(): Promise<StorageEntry[]> {
     const pollMs = this.options.pollMs;
     const recent = pollMs > 0 ? this.listing.recentPages(pollMs + LISTING_SLACK_MS) : null;
-    return recent ? Promise.resolve(recent) : this.storage.list(PAGES_DIR, true);
+    return recent ? Promise.resolve(recent) : this.listing.listPages();
   }
 
   summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {

@@ -84,4 +84,25 @@ describe('the recent listing of the pages folder', () => {
     expect(await storage.read('agac/d1.yjs')).toEqual(bytes(2));
     expect(inner.calls).toMatchObject({ list: 1, write: 1, remove: 1, read: 1 });
   });
+
+  it('shares a listing of the pages under way with whoever asks meanwhile, unless an own change or a poll came after it began', async () => {
+    const { inner, storage } = setUp();
+    await inner.write(`${A}/d1.yjs`, bytes(2));
+    const first = storage.listPages();
+    expect(storage.listPages()).toBe(first);
+    await storage.write(`${B}/d1.yjs`, bytes(3));
+    const afterChange = storage.listPages();
+    expect(afterChange).not.toBe(first);
+    expect(paths(await afterChange)).toEqual([`${A}/d1.yjs`, `${B}/d1.yjs`]);
+    await first;
+    // Once answered, the next one is a new listing.
+    const later = storage.listPages();
+    expect(later).not.toBe(afterChange);
+    // Nor is one under way shared past a poll: it may have begun before another device's change.
+    storage.forget();
+    const afterPoll = storage.listPages();
+    expect(afterPoll).not.toBe(later);
+    expect(inner.calls.list).toBe(4);
+    await Promise.all([later, afterPoll]);
+  });
 });

@@ -19,6 +19,8 @@ export class RecentListingStorage implements FolderStorage {
   private readonly removedFolders: string[] = [];
   /** Counts own changes under the pages folder, to notice one made while a listing was under way. */
   private changeCount = 0;
+  /** The deep listing of the pages folder under way, with the count of own changes when it began. */
+  private underWay: { changeCount: number; entries: Promise<StorageEntry[]> } | null = null;
 
   constructor(
     readonly inner: FolderStorage,
@@ -42,6 +44,22 @@ export class RecentListingStorage implements FolderStorage {
       this.removedFolders.length = 0;
     }
     return entries;
+  }
+
+  /**
+   * A new deep listing of the pages folder, or the one already under way while no own change was
+   * made since it began: on thousands of pages a listing takes long, and those asking at once
+   * (the summaries being built, the first search) need not wait for one each.
+   */
+  listPages(): Promise<StorageEntry[]> {
+    if (this.underWay?.changeCount === this.changeCount) return this.underWay.entries;
+    const underWay = { changeCount: this.changeCount, entries: this.list(PAGES_DIR, true) };
+    this.underWay = underWay;
+    const over = () => {
+      if (this.underWay === underWay) this.underWay = null;
+    };
+    underWay.entries.then(over, over);
+    return underWay.entries;
   }
 
   read(path: string): Promise<Uint8Array | null> {
@@ -76,6 +94,7 @@ export class RecentListingStorage implements FolderStorage {
    */
   forget(): void {
     this.listing = null;
+    this.underWay = null;
     this.changes.clear();
     this.removedFolders.length = 0;
   }

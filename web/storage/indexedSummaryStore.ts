@@ -1,4 +1,6 @@
-import { readStoredSummary, type OpenedSummaryStore, type StoredSummary, type SummaryStore } from './SummaryStore';
+import { idlePause } from './idlePause';
+import { decodeBucket, encodeBucket } from './summaryBuckets';
+import type { OpenedSummaryStore, StoredSummary, SummaryStore } from './SummaryStore';
 
 /** The database of page summaries in the app origin's IndexedDB. */
 export const SUMMARY_DATABASE = 'kv.ozetler';
@@ -6,10 +8,15 @@ export const SUMMARY_DATABASE = 'kv.ozetler';
  * Version of what the database holds. A database of another version (older, or written by a
  * newer program) is dropped and built again from the notes folder: it is only a cache.
  */
-export const SUMMARY_SCHEMA = 1;
+export const SUMMARY_SCHEMA = 2;
 const STORE = 'ozetler';
-/** Records read at once when the summaries are taken back. */
-const LOAD_CHUNK = 500;
+/** Buckets read at once when the summaries are taken back. */
+const LOAD_CHUNK = 8;
+/**
+ * Pages held by one bucket. A changed page rewrites its whole bucket, and few buckets read back
+ * much faster than many records: a few hundred pages make a bucket of a megabyte or so.
+ */
+export const BUCKET_PAGES = 256;
 
 function done<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
@@ -58,10 +65,19 @@ function drop(factory: IDBFactory): Promise<void> {
   });
 }
 
-/** Every key of one folder's records: [folder, page id] sorts after [folder] and before [folder, []]. */
+/** Every key of one folder's buckets: [folder, n] sorts after [folder] and before [folder, []]. */
 const folderRange = (folder: string) => IDBKeyRange.bound([folder], [folder, []]);
 
 class IndexedSummaryStore implements SummaryStore {
+  /** What each bucket holds, as last written or read back. */
+  private readonly buckets = new Map<number, Map<string, StoredSummary>>();
+  /** Lower-cased page id → the bucket holding it. */
+  private readonly bucketOf = new Map<string, number>();
+  /** A bucket that may have room, looked at first for new pages. */
+  private roomy = 0;
+  /** Buckets whose last write failed: they go again with the next one, so that a removal is not lost. */
+  private readonly unwritten = new Set<number>();
+
   constructor(
     private readonly db: IDBDatabase,
     private readonly folder: string,
@@ -70,16 +86,32 @@ class IndexedSummaryStore implements SummaryStore {
   async load(): Promise<Map<string, StoredSummary>> {
     const loaded = new Map<string, StoredSummary>();
     const damaged: IDBValidKey[] = [];
+    const doubled = new Set<number>();
     // In chunks: tens of megabytes in one answer strain the webview's messaging between processes.
     let range = folderRange(this.folder);
     for (;;) {
       const store = this.db.transaction(STORE, 'readonly').objectStore(STORE);
       const [keys, values] = await Promise.all([done(store.getAllKeys(range, LOAD_CHUNK)), done(store.getAll(range, LOAD_CHUNK))]);
+      // Decoding folds every page's text: on thousands of pages it waits its turn behind the
+      // screen's own work, which the start-up is busy with.
+      await idlePause();
       keys.forEach((key, i) => {
-        const pageId = Array.isArray(key) ? key[1] : undefined;
-        const stored = readStoredSummary(values[i]);
-        if (typeof pageId === 'string' && stored) loaded.set(pageId, stored);
-        else damaged.push(key);
+        const n = Array.isArray(key) ? key[1] : undefined;
+        const entries = Number.isSafeInteger(n) && (n as number) >= 0 ? decodeBucket(values[i]) : null;
+        if (!entries) return void damaged.push(key);
+        const bucket = new Map<string, StoredSummary>();
+        for (const [pageId, stored] of entries) {
+          // A page found twice keeps its first bucket; the other is written again without it, so
+          // that no copy outlives the page's removal.
+          if (this.bucketOf.has(pageId)) {
+            doubled.add(n as number);
+            continue;
+          }
+          bucket.set(pageId, stored);
+          this.bucketOf.set(pageId, n as number);
+          loaded.set(pageId, stored);
+        }
+        this.buckets.set(n as number, bucket);
       });
       if (keys.length < LOAD_CHUNK) break;
       range = IDBKeyRange.bound(keys[keys.length - 1], [this.folder, []], true);
@@ -89,21 +121,60 @@ class IndexedSummaryStore implements SummaryStore {
       for (const key of damaged) cleanup.objectStore(STORE).delete(key);
       await finished(cleanup);
     }
+    await this.write(doubled);
     return loaded;
   }
 
   async put(entries: ReadonlyMap<string, StoredSummary>): Promise<void> {
-    const transaction = this.db.transaction(STORE, 'readwrite');
-    const store = transaction.objectStore(STORE);
-    for (const [pageId, stored] of entries) store.put({ files: stored.files, summary: stored.summary }, [this.folder, pageId]);
-    await finished(transaction);
+    const changed = new Set<number>();
+    for (const [pageId, stored] of entries) {
+      const n = this.bucketOf.get(pageId) ?? this.bucketWithRoom();
+      let bucket = this.buckets.get(n);
+      if (!bucket) this.buckets.set(n, (bucket = new Map()));
+      bucket.set(pageId, { files: stored.files, summary: stored.summary });
+      this.bucketOf.set(pageId, n);
+      changed.add(n);
+    }
+    await this.write(changed);
   }
 
   async remove(pageIds: Iterable<string>): Promise<void> {
-    const transaction = this.db.transaction(STORE, 'readwrite');
-    const store = transaction.objectStore(STORE);
-    for (const pageId of pageIds) store.delete([this.folder, pageId]);
-    await finished(transaction);
+    const changed = new Set<number>();
+    for (const pageId of pageIds) {
+      const n = this.bucketOf.get(pageId);
+      if (n === undefined) continue;
+      this.buckets.get(n)?.delete(pageId);
+      this.bucketOf.delete(pageId);
+      changed.add(n);
+      this.roomy = Math.min(this.roomy, n);
+    }
+    await this.write(changed);
+  }
+
+  /** The first bucket, from the one last known to have room, with room for one more page. */
+  private bucketWithRoom(): number {
+    while ((this.buckets.get(this.roomy)?.size ?? 0) >= BUCKET_PAGES) this.roomy++;
+    return this.roomy;
+  }
+
+  /** Writes the buckets `changed` whole, from what this store holds; an emptied one is deleted. */
+  private async write(changed: Set<number>): Promise<void> {
+    for (const n of this.unwritten) changed.add(n);
+    this.unwritten.clear();
+    if (changed.size === 0) return;
+    try {
+      const transaction = this.db.transaction(STORE, 'readwrite');
+      const store = transaction.objectStore(STORE);
+      for (const n of changed) {
+        const bucket = this.buckets.get(n);
+        if (bucket && bucket.size > 0) store.put(encodeBucket(bucket), [this.folder, n]);
+        else store.delete([this.folder, n]);
+      }
+      await finished(transaction);
+    } catch (error) {
+      for (const n of changed) this.unwritten.add(n);
+      throw error;
+    }
   }
 }
 

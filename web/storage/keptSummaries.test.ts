@@ -9,6 +9,7 @@ import { LocalBackend } from './LocalBackend';
 import { postPage, TEST_LOCK_ITERATIONS, writeParagraph } from './testing/backendHelpers';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
 import { paragraphPageFile } from './testing/pageFiles';
+import { decodeBucket } from './summaryBuckets';
 
 const PASSWORD = 'gizli şifre';
 const SECRET = 'kasadaki anahtar kelimesi';
@@ -35,22 +36,30 @@ async function quit(backend: LocalBackend): Promise<void> {
   backend.stop();
 }
 
-/** Every kept record as JSON text. */
-async function keptRecords(): Promise<string[]> {
+/** Every value the database holds, as stored. */
+async function keptValues(): Promise<unknown[]> {
   const db = await new Promise<IDBDatabase>((resolve, reject) => {
     const request = factory.open(SUMMARY_DATABASE, SUMMARY_SCHEMA);
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
   });
   try {
-    return await new Promise<string[]>((resolve, reject) => {
+    return await new Promise<unknown[]>((resolve, reject) => {
       const request = db.transaction('ozetler').objectStore('ozetler').getAll();
-      request.onsuccess = () => resolve(request.result.map((value) => JSON.stringify(value)));
+      request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
   } finally {
     db.close();
   }
+}
+
+/** Every stored value as JSON text: what rests on disk, whatever its shape. */
+const keptTexts = async () => (await keptValues()).map((value) => JSON.stringify(value));
+
+/** Every kept page's summary as JSON text. */
+async function keptRecords(): Promise<string[]> {
+  return (await keptValues()).flatMap((value) => [...(decodeBucket(value) ?? new Map()).values()].map((record) => JSON.stringify(record)));
 }
 
 /** A page file as another device writes it, holding one paragraph. */
@@ -121,7 +130,7 @@ describe('kept summaries', () => {
     storage.readFailures.set(failing, 'Dosya okunamadı: Permission denied (os error 13)');
     const backend = await start();
     await quit(backend);
-    const records = await keptRecords();
+    const records = await keptTexts();
     expect(records.some((record) => record.includes('elma ağacı')) && records.some((record) => record.includes('kiraz ağacı'))).toBe(true);
     expect(records.some((record) => record.includes(pages.armut))).toBe(false);
 
@@ -151,12 +160,26 @@ describe('kept summaries', () => {
   it.each([
     ['is missing', async () => void (factory = new IDBFactory())],
     [
-      'holds records of the wrong shape',
-      async () => {
-        const opened = (await openSummaryStore(factory, '/notlar'))!;
-        const damaged = new Map([...opened.stored.keys()].map((id) => [id, { files: 'bozuk' } as never]));
-        await opened.store.put(damaged);
-      },
+      'holds values of the wrong shape',
+      () =>
+        new Promise<void>((resolve, reject) => {
+          const request = factory.open(SUMMARY_DATABASE, SUMMARY_SCHEMA);
+          request.onsuccess = () => {
+            const db = request.result;
+            const transaction = db.transaction('ozetler', 'readwrite');
+            const store = transaction.objectStore('ozetler');
+            const keys = store.getAllKeys();
+            keys.onsuccess = () => {
+              for (const key of keys.result) store.put({ pages: ['bozuk'], meta: '[]', bodies: '' }, key);
+            };
+            transaction.oncomplete = () => {
+              db.close();
+              resolve();
+            };
+            transaction.onerror = () => reject(transaction.error);
+          };
+          request.onerror = () => reject(request.error);
+        }),
     ],
     [
       'was written by a newer program',
@@ -196,9 +219,9 @@ describe('kept summaries and locks', () => {
     await backend.settler.run(true);
     expect(await found(backend, 'anahtar')).toEqual([secret]);
     await quit(backend);
-    expect((await keptRecords()).filter((record) => record.includes(SECRET))).toEqual([]);
+    expect((await keptTexts()).filter((record) => record.includes(SECRET))).toEqual([]);
     // Nor anything else of the section: its other pages are now locked too.
-    expect((await keptRecords()).filter((record) => record.includes('ağacı'))).toEqual([]);
+    expect((await keptTexts()).filter((record) => record.includes('ağacı'))).toEqual([]);
 
     // A record made before the lock came (another device set it while this one was off) goes at start.
     const opened = (await openSummaryStore(factory, '/notlar'))!;
@@ -206,11 +229,11 @@ describe('kept summaries and locks', () => {
     const closed = await start();
     expect(await found(closed, 'anahtar')).toEqual([]);
     await closed.index.writeStore();
-    expect((await keptRecords()).filter((record) => record.includes(SECRET))).toEqual([]);
+    expect((await keptTexts()).filter((record) => record.includes(SECRET))).toEqual([]);
 
     await ask(closed, 'POST', `/api/sections/${sectionId}/unlock`, { password: PASSWORD });
     expect(await found(closed, 'anahtar')).toEqual([secret]);
     await quit(closed);
-    expect((await keptRecords()).filter((record) => record.includes(SECRET) || record.includes('ağacı'))).toEqual([]);
+    expect((await keptTexts()).filter((record) => record.includes(SECRET) || record.includes('ağacı'))).toEqual([]);
   });
 });
