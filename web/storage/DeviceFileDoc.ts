@@ -1,9 +1,10 @@
 import * as Y from 'yjs';
 import { LOCKED, plainCodec, type DecodedFile, type FileCodec } from './FileCodec';
-import { DOC_SUFFIX, deviceFilePath } from './folderLayout';
+import { DOC_SUFFIX, TREE_DIR, deviceFilePath } from './folderLayout';
 import { entrySignature, type FolderStorage, type StorageEntry } from './FolderStorage';
 import { applyStoredUpdate } from './storedUpdate';
 import { TaskQueue } from './TaskQueue';
+import { markStartupStep } from './startupMarks';
 
 /** Reads of the own file before its failure blocks saving: a passing I/O fault should not. */
 export const OWN_READ_ATTEMPTS = 3;
@@ -115,6 +116,7 @@ export class DeviceFileDoc {
         if (this.seen.get(path) === signature || this.unreadable.get(path) === signature) continue;
         const own = path === this.ownPath;
         const decoded = await this.readFile(path, own ? OWN_READ_ATTEMPTS : 1);
+        if (this.dir === TREE_DIR) markStartupStep('tree-file-read');
         if (this.closed) break;
         if (decoded instanceof Error) {
           // Not remembered by signature: the own file is read again at the next merge.
