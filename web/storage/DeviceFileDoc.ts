@@ -1,4 +1,5 @@
 import * as Y from 'yjs';
+import { onDocChange } from './docChanges';
 import { LOCKED, plainCodec, type DecodedFile, type FileCodec } from './FileCodec';
 import { DOC_SUFFIX, TREE_DIR, deviceFilePath } from './folderLayout';
 import { entrySignature, type FolderStorage, type StorageEntry } from './FolderStorage';
@@ -59,7 +60,7 @@ export class DeviceFileDoc {
     this.dir = options.dir;
     this.device = options.device;
     this.codec = options.codec ?? plainCodec;
-    this.doc.on('update', (_update: Uint8Array, origin: unknown) => {
+    onDocChange(this.doc, (origin) => {
       if (origin === this.origin || this.closed) return;
       this.dirty = true;
       this.onDirty?.();
@@ -103,7 +104,7 @@ export class DeviceFileDoc {
       changed = true;
     };
     const wasBlocked = this.blocked;
-    this.doc.on('update', watch);
+    const stopWatching = onDocChange(this.doc, watch);
     try {
       const prefix = `${this.dir}/`;
       const listed = new Set<string>();
@@ -146,7 +147,7 @@ export class DeviceFileDoc {
         if (!listed.has(this.ownPath)) this.ownReadFailure = null;
       }
     } finally {
-      this.doc.off('update', watch);
+      stopWatching();
     }
     if (this.blocked !== wasBlocked && !this.closed) this.onBlocked?.(this.blocked);
     return changed;
