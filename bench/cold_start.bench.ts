@@ -1,21 +1,34 @@
-// Cold start of the real program on 1,000 pages, timed by its own start-up trace (no test
-// driver attached), side by side with the bare WebKitGTK window of bench/reference_window.cpp:
-// runs alternate between the two, so both meet the same load of the machine. VELINTO_BASELINE
-// may name an earlier build of the program, to compare a change in the same run.
+// Cold start of the real program on 1,000 and on 10,000 pages, timed by its own start-up trace
+// (no test driver attached), side by side with the bare WebKitGTK window of
+// bench/reference_window.cpp: runs alternate between the two, so both meet the same load of
+// the machine. VELINTO_BASELINE may name an earlier build of the program, to compare a change
+// in the same run.
 import { cpSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
 import { binary, Sandbox } from '../tests/e2e/harness';
-import { generatedFolder } from './notesFolder';
+import { generatedFolder, writtenFolder } from './notesFolder';
 import { median } from './processTree';
 import { tracedStart, type TracedStart } from './startupTrace';
 
-const PAGES = 1000;
 const runs = Math.max(5, Number(process.env.VELINTO_BENCH_RUNS ?? 5));
 const reference = process.env.VELINTO_REFERENCE ?? join(process.cwd(), 'build', 'reference_window');
 const baseline = process.env.VELINTO_BASELINE;
 
-const PROGRAM_MILESTONES = ['window-created', 'web-process-ready', 'load-committed', 'dom-content-loaded', 'tree-shown', 'page-editable'];
+const PROGRAM_MILESTONES = [
+  'window-created',
+  'web-process-ready',
+  'load-committed',
+  'dom-content-loaded',
+  'main-script',
+  'tree-file-read',
+  'tree-merged',
+  'notes-ready',
+  'tree-answered',
+  'tree-stored',
+  'tree-shown',
+  'page-editable',
+];
 const REFERENCE_MILESTONES = ['window-created', 'web-process-ready', 'load-committed', 'dom-content-loaded'];
 
 function medianOf(starts: TracedStart[], milestone: string): number {
@@ -34,45 +47,74 @@ function summary(name: string, starts: TracedStart[], milestones: string[]): str
   return `${name}, time since process start:\n${lines.join('\n')}`;
 }
 
-it(`cold start on ${PAGES} pages against the bare WebKitGTK window, ${runs} runs each`, async () => {
-  const template = await generatedFolder(PAGES);
-  const programs = [{ name: 'program', path: binary }, ...(baseline ? [{ name: 'baseline', path: baseline }] : [])];
-  const starts = new Map<string, TracedStart[]>([['reference', []], ...programs.map((p) => [p.name, []] as [string, TracedStart[]])]);
-  try {
-    for (let run = 0; run < runs; run++) {
-      const referenceSandbox = new Sandbox();
+/** `runs` starts of the bare window and of each program on a copy of `template`, in turn. */
+async function coldStarts(template: string): Promise<{ bare: TracedStart[]; programs: { name: string; path: string; starts: TracedStart[] }[] }> {
+  const bare: TracedStart[] = [];
+  const programs = [{ name: 'program', path: binary }, ...(baseline ? [{ name: 'baseline', path: baseline }] : [])].map((p) => ({ ...p, starts: [] as TracedStart[] }));
+  for (let run = 0; run < runs; run++) {
+    const referenceSandbox = new Sandbox();
+    try {
+      bare.push(await tracedStart(reference, referenceSandbox, 'dom-content-loaded'));
+    } finally {
+      referenceSandbox.remove();
+    }
+    for (const program of programs) {
+      const sandbox = new Sandbox();
       try {
-        starts.get('reference')!.push(await tracedStart(reference, referenceSandbox, 'dom-content-loaded'));
+        cpSync(template, sandbox.notes, { recursive: true });
+        program.starts.push(await tracedStart(program.path, sandbox, 'page-editable', { KAVRAK_ACILIS_IZI: '1' }));
       } finally {
-        referenceSandbox.remove();
-      }
-      for (const program of programs) {
-        const sandbox = new Sandbox();
-        try {
-          cpSync(template, sandbox.notes, { recursive: true });
-          starts.get(program.name)!.push(await tracedStart(program.path, sandbox, 'page-editable', { KAVRAK_ACILIS_IZI: '1' }));
-        } finally {
-          sandbox.remove();
-        }
+        sandbox.remove();
       }
     }
+  }
+  return { bare, programs };
+}
+
+/** The report of one series; `goal` words the goal given the tree's and the page's medians and the bare window's. */
+function report(pages: number, series: Awaited<ReturnType<typeof coldStarts>>, goal: (tree: number, editable: number, bare: number) => string): string {
+  const bareReady = medianOf(series.bare, 'dom-content-loaded');
+  const lines = [summary(`${pages} pages: bare WebKitGTK window (one-line page from a custom scheme)`, series.bare, REFERENCE_MILESTONES)];
+  for (const program of series.programs) {
+    const tree = medianOf(program.starts, 'tree-shown');
+    const editable = medianOf(program.starts, 'page-editable');
+    const ratio = (value: number) => `${(value / bareReady).toFixed(2)}×`;
+    lines.push(
+      summary(`${program.name} (${program.path}) on ${pages} pages`, program.starts, PROGRAM_MILESTONES),
+      `  as a ratio to the bare window's DOMContentLoaded (medians): DOMContentLoaded ${ratio(medianOf(program.starts, 'dom-content-loaded'))}, ` +
+        `tree shown ${ratio(tree)}, last page shown and editable ${ratio(editable)}`,
+      `  DOMContentLoaded → tree shown: median ${median(program.starts.map((s) => s.milestones.get('tree-shown')! - s.milestones.get('dom-content-loaded')!))} ms`,
+      `  goal: ${goal(tree, editable, bareReady)}`,
+    );
+  }
+  return lines.join('\n');
+}
+
+it(`cold start on 1000 pages against the bare WebKitGTK window, ${runs} runs each`, async () => {
+  const template = await generatedFolder(1000);
+  try {
+    const series = await coldStarts(template);
+    console.log(
+      report(
+        1000,
+        series,
+        (_tree, editable, bare) =>
+          `last page editable ≤ 2× the bare window, and ≤ 800 ms where the bare window takes ≤ 400 ms ` +
+          `(here ${editable} ms against ${bare} ms); PSS ≤ 300 MiB with one page open`,
+      ),
+    );
   } finally {
     rmSync(template, { recursive: true, force: true });
   }
-  const bare = starts.get('reference')!;
-  const bareReady = medianOf(bare, 'dom-content-loaded');
-  const report = [summary('bare WebKitGTK window (one-line page from a custom scheme)', bare, REFERENCE_MILESTONES)];
-  for (const program of programs) {
-    const traced = starts.get(program.name)!;
-    const editable = medianOf(traced, 'page-editable');
-    const ratio = (value: number) => `${(value / bareReady).toFixed(2)}×`;
-    report.push(
-      summary(`${program.name} (${program.path}) on ${PAGES} pages`, traced, PROGRAM_MILESTONES),
-      `  as a ratio to the bare window's DOMContentLoaded (medians): DOMContentLoaded ${ratio(medianOf(traced, 'dom-content-loaded'))}, ` +
-        `tree shown ${ratio(medianOf(traced, 'tree-shown'))}, last page shown and editable ${ratio(editable)}`,
-      `  goal: last page editable ≤ 2× the bare window, and ≤ 800 ms where the bare window takes ≤ 400 ms ` +
-        `(here ${editable} ms against ${bareReady} ms); PSS ≤ 300 MiB with one page open`,
-    );
+});
+
+it(`cold start on 10000 pages against the bare WebKitGTK window, ${runs} runs each`, { timeout: 900_000 }, async () => {
+  // A thousand topics in each of ten sections: the tree panel's largest list.
+  const template = writtenFolder(10_000);
+  try {
+    const series = await coldStarts(template);
+    console.log(report(10_000, series, (tree) => `tree shown ≤ 1500 ms (here ${tree} ms)`));
+  } finally {
+    rmSync(template, { recursive: true, force: true });
   }
-  console.log(report.join('\n'));
 });

@@ -1,61 +1,54 @@
-// A notes folder of many pages for the program's benchmarks at scale, written straight as the
+// Notes folders of many pages for the program's benchmarks at scale, written straight as the
 // files another device would have left (one tree file, one file per page): generating 10,000
-// pages through the notes service would take minutes.
+// pages through the notes service would take minutes, since it saves its whole tree after every
+// page. Page files of equal content are encoded once, so writing the files is what costs.
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import * as Y from 'yjs';
-import { benchId } from '../web/storage/bench/benchPages';
+import { benchId, benchTreeUpdate } from '../web/storage/bench/benchPages';
 import { MARKER_BYTES } from '../web/storage/folderMarker';
-import { MARKER_PATH } from '../web/storage/folderLayout';
+import { MARKER_PATH, PAGES_DIR, TREE_DIR } from '../web/storage/folderLayout';
 import { encodeFrame } from '../web/storage/frame';
 
-const SECTIONS = 10;
+/** Sections the pages are spread over, in turn. */
+export const SECTIONS = 10;
 const DEVICE = 'uzak';
-const CREATED = '2024-06-01T09:00:00.000Z';
 
-function framed(doc: Y.Doc): Uint8Array {
-  return encodeFrame({ cihaz: DEVICE, zaman: 1 }, Y.encodeStateAsUpdate(doc));
+function framed(update: Uint8Array): Uint8Array {
+  return encodeFrame({ cihaz: DEVICE, zaman: 1 }, update);
 }
 
-/** The tree: one notebook, ten sections, the pages spread over them in order. */
-function treeFile(pages: number): Uint8Array {
-  const doc = new Y.Doc();
-  doc.transact(() => {
-    const record = (fields: object) => new Y.Map<unknown>(Object.entries(fields));
-    doc.getMap('notebooks').set(benchId(1, 0), record({ name: 'Ölçüm', position: 1, createdAt: CREATED }));
-    for (let s = 0; s < SECTIONS; s++) {
-      doc.getMap('sections').set(benchId(2, s), record({ notebookId: benchId(1, 0), parentId: null, name: `Bölüm ${s + 1}`, color: 'blue', position: s + 1, createdAt: CREATED }));
-    }
-    for (let i = 0; i < pages; i++) {
-      const at = new Date(Date.UTC(2024, 0, 1) + i * 60_000).toISOString();
-      doc.getMap('pages').set(
-        benchId(3, i),
-        record({ sectionId: benchId(2, i % SECTIONS), parentId: null, title: `Sayfa ${i + 1}`, position: Math.floor(i / SECTIONS) + 1, stickyCount: 0, createdAt: CREATED, updatedAt: at, contentUpdatedAt: at }),
-      );
-    }
-  });
-  return framed(doc);
+/**
+ * A new temporary notes folder of `pages` pages in one notebook of ten sections, each page
+ * holding `content(i)`; pages of the same `variant(i)` get the same content, encoded once.
+ */
+export function writtenNotesFolder(pages: number, content: (i: number) => Y.Doc, variant: (i: number) => number): string {
+  const folder = mkdtempSync(join(tmpdir(), 'velinto-bench-large-'));
+  writeFileSync(join(folder, MARKER_PATH), MARKER_BYTES);
+  mkdirSync(join(folder, TREE_DIR));
+  writeFileSync(join(folder, TREE_DIR, `${DEVICE}.yjs`), framed(benchTreeUpdate(0, pages, SECTIONS, (i) => `Sayfa ${i + 1}`)));
+  const files = new Map<number, Uint8Array>();
+  for (let i = 0; i < pages; i++) {
+    const key = variant(i);
+    let bytes = files.get(key);
+    if (!bytes) files.set(key, (bytes = framed(Y.encodeStateAsUpdate(content(i)))));
+    const dir = join(folder, PAGES_DIR, benchId(3, i));
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, `${DEVICE}.yjs`), bytes);
+  }
+  return folder;
 }
 
-function pageFile(i: number): Uint8Array {
+function shortPage(): Y.Doc {
   const doc = new Y.Doc();
   const paragraph = new Y.XmlElement('paragraph');
   doc.getXmlFragment('default').push([paragraph]);
-  paragraph.insert(0, [new Y.XmlText(`Sayfa ${i + 1}: notlar, bölümler, post-it'ler ve biraz yazı.`)]);
-  return framed(doc);
+  paragraph.insert(0, [new Y.XmlText("Notlar, bölümler, post-it'ler ve biraz yazı.")]);
+  return doc;
 }
 
-/** A new temporary notes folder of `pages` pages. */
+/** A new temporary notes folder of `pages` pages of one short paragraph each. */
 export function largeFolder(pages: number): string {
-  const folder = mkdtempSync(join(tmpdir(), 'velinto-bench-large-'));
-  writeFileSync(join(folder, MARKER_PATH), MARKER_BYTES);
-  mkdirSync(join(folder, 'agac'));
-  writeFileSync(join(folder, 'agac', `${DEVICE}.yjs`), treeFile(pages));
-  for (let i = 0; i < pages; i++) {
-    const dir = join(folder, 'sayfalar', benchId(3, i));
-    mkdirSync(dir, { recursive: true });
-    writeFileSync(join(dir, `${DEVICE}.yjs`), pageFile(i));
-  }
-  return folder;
+  return writtenNotesFolder(pages, shortPage, () => 0);
 }

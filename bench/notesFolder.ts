@@ -4,12 +4,11 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import * as Y from 'yjs';
-import { encodeFrame } from '../web/storage/frame';
 import { LocalBackend } from '../web/storage/LocalBackend';
-import { benchId, benchTreeUpdate, textPage } from '../web/storage/bench/benchPages';
+import { textPage } from '../web/storage/bench/benchPages';
 import { NodeFolderStorage } from '../web/storage/bench/NodeFolderStorage';
+import { SECTIONS, writtenNotesFolder } from './largeFolder';
 
-const SECTIONS = 10;
 const WORDS = ['defter', 'bölüm', 'sayfa', 'not', 'liste', 'tablo', 'resim', 'çizim', 'konu', 'metin'];
 
 /** Writes `pages` pages (a multiple of ten) into `folder`. */
@@ -47,15 +46,9 @@ export async function generatedFolder(pages: number): Promise<string> {
 
 /**
  * A new temporary folder of `pages` pages of about 2 KB of text each in ten sections, written
- * file by file as one device would have left them: fast enough for 10,000 pages, where the
- * service would save its whole tree after every page.
+ * file by file as another device would have left them.
  */
-export async function writtenFolder(pages: number): Promise<string> {
-  const folder = mkdtempSync(join(tmpdir(), 'velinto-bench-notes-'));
-  const storage = new NodeFolderStorage(folder, 'bench');
-  const frame = (update: Uint8Array) => encodeFrame({ cihaz: 'bench', zaman: 1 }, update);
-  await storage.write('kavrak.json', new TextEncoder().encode('{"bicim":"kavrak-klasor","surum":1}\n'));
-  await storage.write('agac/bench.yjs', frame(benchTreeUpdate(0, pages, SECTIONS, (i) => `Sayfa ${i + 1}`)));
-  for (let i = 0; i < pages; i++) await storage.write(`sayfalar/${benchId(3, i)}/bench.yjs`, frame(Y.encodeStateAsUpdate(textPage(i, WORDS))));
-  return folder;
+export function writtenFolder(pages: number): string {
+  // A page's text varies with its number only modulo the number of words.
+  return writtenNotesFolder(pages, (i) => textPage(i, WORDS), (i) => i % WORDS.length);
 }

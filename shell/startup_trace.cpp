@@ -6,7 +6,8 @@
 
 namespace velinto {
 
-// The tree mark is set by the main layout when the tree is first on screen (MainLayout.tsx).
+// The tree mark is set by the main layout when the tree is first on screen (MainLayout.tsx); the
+// steps before it are marks "velinto:iz:<step>" (web/storage/startupMarks.ts).
 // The times are taken in the page, when things happened, and travel with the report.
 const std::string_view kStartupTracePageScript = R"JS((function () {
   var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.startupTrace;
@@ -15,10 +16,12 @@ const std::string_view kStartupTracePageScript = R"JS((function () {
   function now() { return performance.timeOrigin + performance.now(); }
   document.addEventListener('DOMContentLoaded', function () { report('dom-content-loaded', now()); }, { once: true });
   if (typeof PerformanceObserver === 'function') {
+    var steps = 'velinto:iz:';
     var marks = new PerformanceObserver(function (list) {
-      list.getEntriesByName('velinto:agac-gosterildi').forEach(function (entry) {
-        report('tree-shown', performance.timeOrigin + entry.startTime);
-        marks.disconnect();
+      list.getEntries().forEach(function (entry) {
+        var at = performance.timeOrigin + entry.startTime;
+        if (entry.name === 'velinto:agac-gosterildi') report('tree-shown', at);
+        else if (entry.name.indexOf(steps) === 0) report(entry.name.slice(steps.length), at);
       });
     });
     marks.observe({ type: 'mark', buffered: true });
@@ -33,7 +36,9 @@ const std::string_view kStartupTracePageScript = R"JS((function () {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kPageMilestones = {"dom-content-loaded", "tree-shown", "page-editable"};
+constexpr std::array<std::string_view, 9> kPageMilestones = {
+    "dom-content-loaded", "main-script",   "tree-file-read", "tree-merged",  "notes-ready",
+    "tree-answered",      "tree-stored",   "tree-shown",      "page-editable"};
 
 }  // namespace
 

@@ -22,8 +22,10 @@ inline constexpr std::string_view kStartupTraceChannel = "startupTrace";
 
 // A script for the top frame, injected at document start, that reports the page's own
 // milestones on kStartupTraceChannel as "<milestone> <ms since the epoch>": dom-content-loaded,
-// tree-shown (when the page marks the tree first shown) and page-editable (the first
-// editable element in the document, which the page's editor is once its content loaded).
+// the steps the page marks on its way to the tree (main-script, tree-file-read, tree-merged,
+// notes-ready, tree-answered, tree-stored), tree-shown (when the page marks the tree first
+// shown) and page-editable (the first editable element in the document, which the page's
+// editor is once its content loaded).
 extern const std::string_view kStartupTracePageScript;
 
 struct PageMilestone {

@@ -24,6 +24,8 @@ TEST(StartupTrace, PageReportsAreTakenOnlyForTheKnownMilestones) {
   } cases[] = {
       {"dom-content-loaded 1765000123456.5", std::pair{"dom-content-loaded", 1765000123456.5}},
       {"tree-shown 1765000123999", std::pair{"tree-shown", 1765000123999.0}},
+      {"tree-merged 1765000123900", std::pair{"tree-merged", 1765000123900.0}},
+      {"tree-invented 1765000123900", std::nullopt},  // a mark the page made up is not printed
       {"page-editable 1765000124000.125", std::pair{"page-editable", 1765000124000.125}},
       {"window-created 1765000124000", std::nullopt},  // the shell's own, not the page's
       {"page-editable\n1765000124000", std::nullopt},
@@ -48,6 +50,7 @@ TEST(StartupTrace, PageScriptReportsEveryPageMilestoneOnItsChannel) {
   const std::string_view script = kStartupTracePageScript;
   EXPECT_NE(script.find(std::string("messageHandlers.") + std::string(kStartupTraceChannel)), std::string::npos);
   EXPECT_NE(script.find("'velinto:agac-gosterildi'"), std::string::npos);
+  EXPECT_NE(script.find("'velinto:iz:'"), std::string::npos);
   for (const char* milestone : {"dom-content-loaded 1", "tree-shown 1", "page-editable 1"}) {
     const std::string_view name = std::string_view(milestone).substr(0, std::string_view(milestone).find(' '));
     EXPECT_NE(script.find("'" + std::string(name) + "'"), std::string::npos) << name;

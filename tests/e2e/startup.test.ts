@@ -103,12 +103,18 @@ describe('launching', () => {
       app.child.kill('SIGTERM');
       await app.exited;
     }
-    const order = ['window-created', 'web-process-ready', 'load-committed', 'dom-content-loaded', 'tree-shown', 'page-editable'];
     const lines = [...app.output.stdout.matchAll(/^startup-trace (\S+) (\d+) ms$/gm)];
-    expect(lines.map((line) => line[1])).toEqual(order);
-    const times = lines.map((line) => Number(line[2]));
+    const at = new Map(lines.map((line) => [line[1], Number(line[2])]));
+    expect(at.size, 'each milestone once').toBe(lines.length);
+    // The page's steps arrive in batches, so they are checked by time rather than by line. A new
+    // folder has no tree file to read yet.
+    const steps = ['window-created', 'web-process-ready', 'load-committed', 'main-script', 'tree-merged', 'notes-ready', 'tree-answered', 'tree-stored', 'tree-shown', 'page-editable'];
+    expect([...at.keys()].sort()).toEqual([...steps, 'dom-content-loaded'].sort());
+    const times = steps.map((step) => at.get(step)!);
     expect(times[0]).toBeGreaterThan(0);
     expect(times).toEqual([...times].sort((a, b) => a - b));
+    expect(at.get('dom-content-loaded')).toBeGreaterThanOrEqual(at.get('load-committed')!);
+    expect(at.get('dom-content-loaded')).toBeLessThanOrEqual(at.get('tree-shown')!);
   });
 
   it('a second launch hands over to the first and exits; "--quit" then ends the first', async () => {

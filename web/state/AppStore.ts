@@ -1,5 +1,6 @@
 import type { ApiClient } from '../storage/ApiClient';
 import { errorText } from '../storage/errorText';
+import { markStartupStep } from '../storage/startupMarks';
 import { nearestSurvivingNeighbour, rememberedPageOfSection, rememberedPageOfTopic, resolveAfterLoad } from './navigation';
 import type { DriveService } from './DriveService';
 import { PendingRenames } from './PendingRenames';
@@ -154,6 +155,7 @@ export class AppStore {
   /** Loads the tree and settles what is current and open; failures reach the caller. */
   async loadTree(): Promise<void> {
     const tree = (await this.deps.api.get('/api/tree')) as TreeView;
+    markStartupStep('tree-answered');
     const before = this.state;
     const ids = new Set(tree.pages.map((p) => p.id));
     const pages = tree.pages.map((p) => {
@@ -175,6 +177,7 @@ export class AppStore {
       activePageId,
       recent: this.capRecent(recent),
     });
+    markStartupStep('tree-stored');
   }
 
   // --- plain state changes -------------------------------------------------------------

@@ -1,5 +1,6 @@
 import { ApiError } from '../storage/ApiError';
 import { resetBackend } from '../storage/getBackend';
+import { markStartupStep } from '../storage/startupMarks';
 import type { AppStore } from './AppStore';
 import { idleLimitMs, startIdleLock } from './idleLock';
 import { closeAllLocks } from './lockActions';
@@ -31,6 +32,7 @@ export async function startLocal(store: AppStore, deps: LocalStartDeps): Promise
   try {
     backend = deps.backend();
     await backend.ready;
+    markStartupStep('notes-ready');
   } catch (error) {
     resetBackend();
     const detail = error instanceof Error && error.message ? ` (${error.message})` : '';

@@ -1,9 +1,11 @@
 import * as Y from 'yjs';
+import { onDocChange } from './docChanges';
 import { LOCKED, plainCodec, type DecodedFile, type FileCodec } from './FileCodec';
-import { DOC_SUFFIX, deviceFilePath } from './folderLayout';
+import { DOC_SUFFIX, TREE_DIR, deviceFilePath } from './folderLayout';
 import { entrySignature, type FolderStorage, type StorageEntry } from './FolderStorage';
 import { applyStoredUpdate } from './storedUpdate';
 import { TaskQueue } from './TaskQueue';
+import { markStartupStep } from './startupMarks';
 
 /** Reads of the own file before its failure blocks saving: a passing I/O fault should not. */
 export const OWN_READ_ATTEMPTS = 3;
@@ -58,7 +60,7 @@ export class DeviceFileDoc {
     this.dir = options.dir;
     this.device = options.device;
     this.codec = options.codec ?? plainCodec;
-    this.doc.on('update', (_update: Uint8Array, origin: unknown) => {
+    onDocChange(this.doc, (origin) => {
       if (origin === this.origin || this.closed) return;
       this.dirty = true;
       this.onDirty?.();
@@ -102,7 +104,7 @@ export class DeviceFileDoc {
       changed = true;
     };
     const wasBlocked = this.blocked;
-    this.doc.on('update', watch);
+    const stopWatching = onDocChange(this.doc, watch);
     try {
       const prefix = `${this.dir}/`;
       const listed = new Set<string>();
@@ -115,6 +117,7 @@ export class DeviceFileDoc {
         if (this.seen.get(path) === signature || this.unreadable.get(path) === signature) continue;
         const own = path === this.ownPath;
         const decoded = await this.readFile(path, own ? OWN_READ_ATTEMPTS : 1);
+        if (this.dir === TREE_DIR) markStartupStep('tree-file-read');
         if (this.closed) break;
         if (decoded instanceof Error) {
           // Not remembered by signature: the own file is read again at the next merge.
@@ -144,7 +147,7 @@ export class DeviceFileDoc {
         if (!listed.has(this.ownPath)) this.ownReadFailure = null;
       }
     } finally {
-      this.doc.off('update', watch);
+      stopWatching();
     }
     if (this.blocked !== wasBlocked && !this.closed) this.onBlocked?.(this.blocked);
     return changed;

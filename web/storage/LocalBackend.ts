@@ -26,6 +26,7 @@ import { RecentListingStorage } from './RecentListingStorage';
 import { routeRequest } from './routeRequest';
 import { SectionLocks } from './SectionLocks';
 import { Settler } from './Settler';
+import { markStartupStep } from './startupMarks';
 import { searchPages, TitleFolds, type SearchResult } from './searchPages';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
 import type { OpenedSummaryStore } from './SummaryStore';
@@ -144,6 +145,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     const listing = await this.storage.list(TREE_DIR);
     const file = new DeviceFileDoc({ storage: this.storage, dir: TREE_DIR, device: info.device, codec: plainCodec });
     await file.load(listing);
+    markStartupStep('tree-merged');
     const tree = new NotesTree(file);
     this.watchTreeFile(tree);
     tree.setKeyring(this.keyring);

@@ -1,5 +1,6 @@
 import * as Y from 'yjs';
 import type { DeviceFileDoc } from './DeviceFileDoc';
+import { onDocChange } from './docChanges';
 import { lockedError } from './treeErrors';
 import { emptyKeyring, type TreeKeyring } from './TreeKeyring';
 import { TreeRecords, type PageRecord, type SectionRecord } from './treeRecords';
@@ -57,7 +58,7 @@ export class TreeCore {
       purged: doc.getMap('purged'),
       seeds: doc.getMap('seeds'),
     };
-    doc.on('update', () => {
+    onDocChange(doc, () => {
       this.cached = null;
       this.changes++;
     });

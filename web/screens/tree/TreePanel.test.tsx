@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { notebook, page, section } from '../../state/testing';
 import { MenuHost } from '../menu/MenuHost';
 import { storeWith } from '../testing/testStore';
 import { TreePanel } from './TreePanel';
+import { FIRST_ROWS } from './useGrowingCount';
 
 afterEach(cleanup);
 
@@ -66,6 +67,16 @@ describe('tree panel', () => {
     expect(screen.queryByLabelText('Bu bölümün konularında süz')).toBeNull();
     expect(screen.queryByLabelText('Bu bölüme yeni konu')).toBeNull();
     expect(screen.getByTitle('Kilitli')).toBeTruthy();
+  });
+
+  it('draws the first rows of a long section at once and the rest in later frames, in order', async () => {
+    const total = FIRST_ROWS * 4 + 7;
+    const pages = Array.from({ length: total }, (_, i) => page(`p${i}`, 's', i + 1));
+    show({ notebooks: [notebook('n')], sections: [section('s', 'n')], pages });
+    expect(rows()).toEqual(pages.slice(0, FIRST_ROWS).map((p) => p.title));
+    expect(screen.getByText(`${total} konu`)).toBeTruthy();
+    await waitFor(() => expect(rows()).toHaveLength(total));
+    expect(rows()).toEqual(pages.map((p) => p.title));
   });
 
   it('opens the page menu from a row\'s options button', () => {

@@ -13,6 +13,7 @@ import { askNewSection, sectionMenu } from '../menus/sectionMenu';
 import { sectionColor } from '../sectionColors';
 import { matchesFilter } from './topicFilter';
 import { TopicRow } from './TopicRow';
+import { useGrowingCount } from './useGrowingCount';
 import './TreePanel.css';
 
 /** The topics of the current section: head, filter, rows, empty states and foot. */
@@ -36,6 +37,7 @@ function TreePanelOf({ store, section }: { store: AppStore; section: SectionRow 
   }, [pages]);
   const filtered = filter.trim() !== '';
   const shown = filtered ? topics.filter((p) => matchesFilter(displayTitle(p.title), filter)) : topics;
+  const drawn = useGrowingCount(shown.length);
   const rowIds = useMemo(() => topics.map((p) => p.id), [topics]);
   const currentTopic = activePageId ? topicOf({ sections, pages }, activePageId) : null;
 
@@ -75,7 +77,7 @@ function TreePanelOf({ store, section }: { store: AppStore; section: SectionRow 
           <p className="tree-empty">Bu bölümde eşleşen konu yok.</p>
         ) : (
           <ul className="topic-list">
-            {shown.map((page) => (
+            {shown.slice(0, drawn).map((page) => (
               <TopicRow
                 key={page.id}
                 store={store}
