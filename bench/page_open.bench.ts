@@ -12,6 +12,7 @@
 //   one includes waiting for that frame, 8 ms on average at 60 Hz).
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { it } from 'vitest';
+import { OPENING_MARKS } from '../web/storage/openingMarks';
 import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
 import { median } from './processTree';
 
@@ -66,12 +67,14 @@ interface OpenTiming {
   built: number;
   /** Until it was laid out as well: what the user waits for. */
   total: number;
+  /** The program's own marks of opening from disk (see web/storage/openingMarks.ts), where it made them. */
+  marks: Partial<Record<keyof typeof OPENING_MARKS, number>>;
 }
 
 /** Chooses the page titled `title` in the tree; answers the ms until its editor is editable and holds more than `bytes`. */
 async function timeOpening(driver: WebDriver, title: string, bytes: number): Promise<OpenTiming> {
   return (await driver.executeAsyncScript(
-    `const [title, bytes, done] = arguments;
+    `const [title, bytes, names, done] = arguments;
      const row = [...document.querySelectorAll('.topic-row')].find((r) => r.innerText.trim().startsWith(title));
      const start = performance.now();
      row.querySelector('button, [role="button"], span').click();
@@ -81,13 +84,20 @@ async function timeOpening(driver: WebDriver, title: string, bytes: number): Pro
          const built = performance.now() - start;
          // What the user waits for includes laying the page out.
          void document.body.offsetHeight;
-         done({ built, total: performance.now() - start });
+         const total = performance.now() - start;
+         const marks = {};
+         for (const [key, name] of Object.entries(names)) {
+           const mark = performance.getEntriesByName(name, 'mark').at(-1);
+           if (mark && mark.startTime >= start) marks[key] = mark.startTime - start;
+         }
+         done({ built, total, marks });
        }
        else requestAnimationFrame(check);
      };
      check();`,
     title,
     bytes,
+    OPENING_MARKS,
   )) as OpenTiming;
 }
 
@@ -148,6 +158,19 @@ const opening = (runs: OpenTiming[]) => {
   return `median ${median(totals).toFixed(0)} ms (runs: ${list(totals)}), of which until built ${median(built).toFixed(0)} ms (runs: ${list(built)}), the rest layout`;
 };
 
+/** Where opening from disk went, from the program's marks: medians of each phase. */
+const phases = (runs: OpenTiming[]) => {
+  const marked = runs.filter((r) => r.marks.listed !== undefined && r.marks.merged !== undefined && r.marks.built !== undefined);
+  if (marked.length === 0) return 'no phases marked';
+  const phase = (part: (r: OpenTiming) => number) => median(marked.map(part)).toFixed(0);
+  return [
+    `click → files known ${phase((r) => r.marks.listed!)} ms`,
+    `→ read and merged ${phase((r) => r.marks.merged! - r.marks.listed!)} ms`,
+    `→ editor built ${phase((r) => r.marks.built! - r.marks.merged!)} ms`,
+    `→ shown and laid out ${phase((r) => r.total - r.marks.built!)} ms`,
+  ].join(' ');
+};
+
 const spread = (values: number[]) =>
   `median ${median(values).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
 
@@ -183,6 +206,7 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
         `open a ${PAGE_BYTES / 1024} KiB page → editable editor holding its text:`,
         `  from memory: ${opening(fromMemory)}; goal ≤ 50 ms`,
         `  from disk: ${opening(fromDisk)}; goal ≤ 100 ms`,
+        `    phases (medians): ${phases(fromDisk)}`,
         `type on a ${PAGE_BYTES / 1024} KiB page, ${keys.length} keys (goal median < 4 ms, p99 < 16 ms):`,
         `  keydown → its work done, layout included: ${spread(keys.map((k) => k.processed))}`,
         `  keydown → frame drawn after it (the wait for the next frame included): ${spread(keys.map((k) => k.drawn))}`,

@@ -53,6 +53,31 @@ describe('DeviceFileDoc merging', () => {
     expect(storage.calls.read).toBe(1);
   });
 
+  it('asks for every file of the folder before the first read answers, and merges them all', async () => {
+    const storage = new MemoryFolderStorage();
+    for (const device of ['d1', 'd2', 'd3']) {
+      const writer = deviceDoc(storage, device);
+      writer.doc.getMap('names').set(device, device);
+      await writer.save();
+    }
+    const read = storage.read.bind(storage);
+    const asked: string[] = [];
+    let answer!: () => void;
+    const gate = new Promise<void>((resolve) => (answer = resolve));
+    storage.read = async (path) => {
+      asked.push(path);
+      await gate;
+      return read(path);
+    };
+    const reader = deviceDoc(storage, 'd1');
+    const loading = reader.load();
+    await vi.waitFor(() => expect(asked).toHaveLength(3));
+    answer();
+    expect(await loading).toBe(true);
+    expect(names(reader)).toEqual({ d1: 'd1', d2: 'd2', d3: 'd3' });
+    expect(reader.seen.size).toBe(3);
+  });
+
   it('skips an unreadable file, keeps loading the rest, and retries it only when its signature changes', async () => {
     const storage = new MemoryFolderStorage();
     const other = deviceDoc(storage, 'd2');

@@ -108,15 +108,20 @@ export class DeviceFileDoc {
     try {
       const prefix = `${this.dir}/`;
       const listed = new Set<string>();
+      const due: { path: string; signature: string; own: boolean }[] = [];
       for (const entry of entries) {
-        if (this.closed) break;
         const path = entry.path;
         if (!path.startsWith(prefix) || !path.endsWith(DOC_SUFFIX)) continue;
         listed.add(path);
         const signature = entrySignature(entry);
         if (this.seen.get(path) === signature || this.unreadable.get(path) === signature) continue;
-        const own = path === this.ownPath;
-        const decoded = await this.readFile(path, own ? OWN_READ_ATTEMPTS : 1);
+        due.push({ path, signature, own: path === this.ownPath });
+      }
+      // Every read is a round trip to the shell: they run together, and are applied in turn.
+      const reads = due.map(({ path, own }) => this.readFile(path, own ? OWN_READ_ATTEMPTS : 1));
+      for (const [at, { path, signature, own }] of due.entries()) {
+        if (this.closed) break;
+        const decoded = await reads[at];
         if (this.dir === TREE_DIR) markStartupStep('tree-file-read');
         if (this.closed) break;
         if (decoded instanceof Error) {
@@ -136,7 +141,7 @@ export class DeviceFileDoc {
           continue;
         }
         this.unreadable.delete(path);
-        if (path === this.ownPath && this.seen.has(path)) {
+        if (own && this.seen.has(path)) {
           this.dirty = true;
           this.onDirty?.();
         }

@@ -304,6 +304,31 @@ describe('LivePage loading', () => {
     expect(notes.problems).toEqual(['Klasör okunamadı.']);
   });
 
+  it('loads from the files of a recent listing without listing again, and lists when there is none', async () => {
+    putPlain('d2', 'from the other device');
+    const listing = await notes.storage.list(`sayfalar/${PAGE}`);
+    putPlain('d3', 'written after the listing');
+    const asked: string[] = [];
+    notes.recentFiles = (dir) => {
+      asked.push(dir);
+      return listing;
+    };
+    const listsBefore = notes.storage.calls.list;
+    const page = await openLoaded();
+    expect(asked).toEqual([`sayfalar/${PAGE}`]);
+    expect(notes.storage.calls.list).toBe(listsBefore);
+    expect(paragraphsOf(page.doc)).toEqual(['from the other device']);
+    // What the listing missed comes with the next merge over a fresh one.
+    await mergeFolder(page);
+    expect(paragraphsOf(page.doc).sort()).toEqual(['from the other device', 'written after the listing']);
+    await page.release();
+
+    notes.recentFiles = () => null;
+    const again = await openLoaded();
+    expect(notes.storage.calls.list).toBe(listsBefore + 2);
+    expect(paragraphsOf(again.doc).sort()).toEqual(['from the other device', 'written after the listing']);
+  });
+
   it('loads only after the notes service started', async () => {
     let started!: () => void;
     notes.ready = new Promise<void>((resolve) => (started = resolve));

@@ -2,8 +2,9 @@ import type * as Y from 'yjs';
 import { ApiError } from './ApiError';
 import { DeviceFileDoc } from './DeviceFileDoc';
 import type { FileCodec } from './FileCodec';
-import type { FolderStorage } from './FolderStorage';
+import type { FolderStorage, StorageEntry } from './FolderStorage';
 import { PAGES_DIR } from './folderLayout';
+import { markOpening, OPENING_MARKS } from './openingMarks';
 import { countStickyNotes, pageStickyList } from './PageSummary';
 
 /** Save state shown to the user. */
@@ -37,6 +38,12 @@ export interface PageHost {
   touchContent(pageId: string, stickyCount: number, at: string): Promise<void>;
   /** Takes an automatic (not forced) history snapshot of the page. */
   snapshot(pageId: string, doc: Y.Doc, title: string): Promise<unknown>;
+  /**
+   * The files of the page folder `dir` from a listing recent enough to load from, or null to
+   * list the folder. Such a listing may miss a change made since: the host must merge open pages
+   * with a fresh listing soon after.
+   */
+  recentFiles?(dir: string): StorageEntry[] | null;
 }
 
 /** Delay after the last change before a save. */
@@ -174,7 +181,12 @@ export class LivePage {
   private async load(): Promise<void> {
     try {
       await this.host.ready;
-      await this.file.load();
+      // A listing the service made moments ago saves a round trip to the shell before the first read.
+      const dir = this.file.dir;
+      const files = this.host.recentFiles?.(dir) ?? (await this.host.storage.list(dir));
+      markOpening(OPENING_MARKS.listed);
+      await this.file.load(files);
+      markOpening(OPENING_MARKS.merged);
     } catch (error) {
       this.setState('error');
       this.host.reportProblem(error);

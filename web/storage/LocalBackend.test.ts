@@ -106,6 +106,29 @@ describe('start-up', () => {
 });
 
 describe('polling', () => {
+  it('opens a page from the pages listing while no poll has run since, and lists its folder after one', async () => {
+    vi.useFakeTimers();
+    const storage = new MemoryFolderStorage('d1');
+    const backend = new LocalBackend(storage);
+    await backend.ready;
+    const pageId = backend.tree.tree().pages[0].id;
+    const dir = `sayfalar/${pageId}`;
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(backend.recentFiles(dir)).toBeNull();
+    await backend.listPages();
+    expect(backend.recentFiles(dir)?.map((entry) => entry.path)).toEqual([`${dir}/d1.yjs`]);
+    expect(backend.recentFiles('sayfalar/0f8fad5b-d9cb-469f-a165-70867728950e')).toBeNull();
+    const lists = storage.calls.list;
+    const page = backend.open(pageId);
+    await page.loaded;
+    expect(storage.calls.list).toBe(lists);
+    expect(page.doc.getXmlFragment('default').length).toBeGreaterThan(0);
+    await page.release();
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(backend.recentFiles(dir)).toBeNull();
+    backend.stop();
+  });
+
   it('polls every 5 s from start-up until stopped, and not at all with an interval of 0', async () => {
     vi.useFakeTimers();
     const storage = new MemoryFolderStorage('d1');

@@ -350,9 +350,25 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
    * than the polling interval (with this service's own writes since applied), else a new one.
    */
   listPages(): Promise<StorageEntry[]> {
-    const pollMs = this.options.pollMs;
-    const recent = pollMs > 0 ? this.listing.recentPages(pollMs + LISTING_SLACK_MS) : null;
+    const recent = this.recentPages();
     return recent ? Promise.resolve(recent) : this.listing.listPages();
+  }
+
+  /**
+   * The files of the page folder `dir` in the last deep listing of the pages folder while it is
+   * still trusted (see {@link listPages}), or null when there is none or it shows no file there.
+   * A page loaded from it misses at most what changed since, which the next poll merges: that
+   * poll lists the folder of every open page again.
+   */
+  recentFiles(dir: string): StorageEntry[] | null {
+    const prefix = `${dir}/`;
+    const files = this.recentPages()?.filter((entry) => entry.path.startsWith(prefix));
+    return files && files.length > 0 ? files : null;
+  }
+
+  private recentPages(): StorageEntry[] | null {
+    const pollMs = this.options.pollMs;
+    return pollMs > 0 ? this.listing.recentPages(pollMs + LISTING_SLACK_MS) : null;
   }
 
   summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {

@@ -4,14 +4,17 @@ import type { AppStore } from '../../state/AppStore';
 import type { PageSource } from '../../state/PageSource';
 import { api } from '../../storage/ApiClient';
 import { errorText } from '../../storage/errorText';
+import { markOpening, OPENING_MARKS } from '../../storage/openingMarks';
 import { currentEditor, isRemoteChange, pageEditorOptions, wordCount } from '../../editor';
 import { keptPageEditors } from './keptPageEditors';
 import { shownStateTracker } from './shownStateTracker';
 
-function makeEditor(store: AppStore, source: PageSource, host: HTMLElement): Editor {
+function makeEditor(store: AppStore, source: PageSource): Editor {
   const pageId = source.pageId;
   return new Editor({
-    element: host,
+    // Built away from the document, then put in: the view renders the whole page while nothing
+    // in it can ask the document for style or layout.
+    element: document.createElement('div'),
     ...pageEditorOptions(source.doc, {
       onEditDrawing: (src) => store.openDialog({ type: 'drawing', pageId, src }),
       uploads: {
@@ -47,8 +50,9 @@ export function usePageEditor(
   useEffect(() => {
     if (!source || !ready || !host) return;
     const kept = keptPageEditors.take(source);
-    if (kept) host.append(kept.view.dom);
-    const made = kept ?? makeEditor(store, source, host);
+    const made = kept ?? makeEditor(store, source);
+    host.append(made.view.dom);
+    if (!kept) markOpening(OPENING_MARKS.built);
     const unregister = currentEditor.register(made);
     const shownChanged = shownStateTracker(made);
     const onTransaction = ({ transaction }: { transaction: Parameters<typeof isRemoteChange>[0] }) => {

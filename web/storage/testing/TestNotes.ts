@@ -38,6 +38,8 @@ export class TestNotes implements PageHost, HistoryHost, SummaryHost, ImageHost 
   readonly history = new PageHistory(this);
   readonly summaryIndex = new PageSummaries(this);
   readonly images = new ImageStore(this);
+  /** A page folder's files from a recent listing, when a test gives one. */
+  recentFiles?: (dir: string) => StorageEntry[] | null;
 
   constructor(device = 'd1') {
     this.storage = new MemoryFolderStorage(device);
