@@ -36,11 +36,20 @@ export async function tracedStart(
   const output = new Output();
   const child = spawn(program, [], { env: sandbox.env(env), stdio: ['ignore', 'pipe', 'pipe'] });
   output.attach(child);
-  const exited = new Promise((resolve) => child.once('exit', resolve));
+  // A program that cannot be started at all (a wrong path) reports an error and never exits.
+  let failedToStart: Error | undefined;
+  const exited = new Promise((resolve) => {
+    child.once('exit', resolve);
+    child.once('error', (error) => {
+      failedToStart = error;
+      resolve(undefined);
+    });
+  });
   try {
     const done = new RegExp(`startup-trace ${last} `);
     const deadline = Date.now() + 60_000;
     while (!done.test(output.stdout + output.stderr)) {
+      if (failedToStart) throw new Error(`${program} could not be started: ${failedToStart.message}`);
       if (child.exitCode !== null) throw new Error(`${program} ended early\n${output.stdout}\n${output.stderr}`);
       if (Date.now() > deadline) throw new Error(`${program} did not print ${last}\n${output.stdout}\n${output.stderr}`);
       await new Promise((r) => setTimeout(r, 10));
