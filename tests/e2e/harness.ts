@@ -7,6 +7,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { Builder, type WebDriver } from 'selenium-webdriver';
+import { afterEach, beforeEach } from 'vitest';
 import { descendants, findProgram, isRunning } from '../../bench/processTree';
 
 export const binary = process.env.VELINTO_BINARY ?? join(process.cwd(), 'build', 'velinto');
@@ -95,6 +96,29 @@ export interface RunningApp {
   /** Calls a shell command from the page through the bridge; resolves to {ok, value} or {ok: false, error}. */
   invoke(command: string, args?: unknown, headers?: Record<string, string>): Promise<InvokeResult>;
   stop(): Promise<void>;
+}
+
+/** The sandbox of the test under way and the program started in it, if any. */
+export interface TestRun {
+  sandbox: Sandbox;
+  app?: RunningApp;
+}
+
+/**
+ * A new sandbox for every test of the file or `describe` block this is called in; after each
+ * test the program started in it (`run.app`) is stopped, then the sandbox removed.
+ */
+export function sandboxPerTest(): TestRun {
+  const run = {} as TestRun;
+  beforeEach(() => {
+    run.sandbox = new Sandbox();
+  });
+  afterEach(async () => {
+    await run.app?.stop();
+    run.app = undefined;
+    run.sandbox.remove();
+  });
+  return run;
 }
 
 export type InvokeResult = { ok: true; value: unknown } | { ok: false; error: unknown };

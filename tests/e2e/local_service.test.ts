@@ -1,22 +1,12 @@
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterEach, beforeEach, expect, it } from 'vitest';
+import { expect, it } from 'vitest';
 import * as Y from 'yjs';
 import { decodeFrame } from '../../web/storage/frame';
-import { Sandbox, startApp, type RunningApp } from './harness';
+import { sandboxPerTest, startApp } from './harness';
 
 const DEVICE = 'e2eyerel';
-let sandbox: Sandbox;
-let app: RunningApp | undefined;
-
-beforeEach(() => {
-  sandbox = new Sandbox();
-});
-afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  sandbox.remove();
-});
+const run = sandboxPerTest();
 
 /** Every file under `root`, as paths relative to it, sorted; the shell's temporary files of writes under way are left out. */
 function filesUnder(root: string, dir = ''): string[] {
@@ -50,20 +40,20 @@ async function waitForPageFile(root: string, timeoutMs = 10_000): Promise<string
 }
 
 it('starting on an empty folder writes the marker, the readme, the tree file and the welcome page', async () => {
-  app = await startApp(sandbox, { KAVRAK_CIHAZ: DEVICE });
-  const files = await waitForPageFile(sandbox.notes);
+  run.app = await startApp(run.sandbox, { KAVRAK_CIHAZ: DEVICE });
+  const files = await waitForPageFile(run.sandbox.notes);
   expect(files, files.join(', ')).toHaveLength(4);
   expect(files.slice(0, 3)).toEqual(['BENIOKU.txt', `agac/${DEVICE}.yjs`, 'kavrak.json']);
   expect(files[3]).toMatch(new RegExp(`^sayfalar/[0-9a-f-]{36}/${DEVICE}\\.yjs$`));
-  expect(readFileSync(join(sandbox.notes, 'kavrak.json'), 'utf8')).toBe('{"bicim":"kavrak-klasor","surum":1}\n');
-  expect(readFileSync(join(sandbox.notes, 'BENIOKU.txt'), 'utf8')).toMatch(/^Bu klasör notlarını tutar\.\n/);
+  expect(readFileSync(join(run.sandbox.notes, 'kavrak.json'), 'utf8')).toBe('{"bicim":"kavrak-klasor","surum":1}\n');
+  expect(readFileSync(join(run.sandbox.notes, 'BENIOKU.txt'), 'utf8')).toMatch(/^Bu klasör notlarını tutar\.\n/);
 
   // The tree file may still be rewritten while the last welcome step lands; wait for the seed record.
   let tree = new Y.Doc();
   const deadline = Date.now() + 10_000;
   while (tree.getMap('seeds').size === 0 && Date.now() < deadline) {
     await new Promise((resolve) => setTimeout(resolve, 100));
-    const frame = decodeFrame(new Uint8Array(readFileSync(join(sandbox.notes, `agac/${DEVICE}.yjs`))));
+    const frame = decodeFrame(new Uint8Array(readFileSync(join(run.sandbox.notes, `agac/${DEVICE}.yjs`))));
     if (!frame) continue;
     tree = new Y.Doc();
     Y.applyUpdate(tree, frame.data);
@@ -75,7 +65,7 @@ it('starting on an empty folder writes the marker, the readme, the tree file and
   const pageId = files[3].split('/')[1];
   expect([...tree.getMap('pages').keys()]).toEqual([pageId]);
 
-  const page = decodeFrame(new Uint8Array(readFileSync(join(sandbox.notes, files[3]))));
+  const page = decodeFrame(new Uint8Array(readFileSync(join(run.sandbox.notes, files[3]))));
   expect(page?.meta).toMatchObject({ cihaz: DEVICE });
   const doc = new Y.Doc();
   Y.applyUpdate(doc, page!.data);

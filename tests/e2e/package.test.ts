@@ -5,8 +5,8 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } 
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { gunzipSync } from 'node:zlib';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { binary, Sandbox, startApp, type RunningApp } from './harness';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { binary, sandboxPerTest, startApp, type RunningApp } from './harness';
 
 const APP_ID = 'com.velinto.app';
 const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512];
@@ -186,38 +186,29 @@ describe('the package', () => {
 });
 
 describe('the packaged program', () => {
-  let sandbox: Sandbox;
-  let app: RunningApp | undefined;
-  beforeEach(() => {
-    sandbox = new Sandbox();
-  });
-  afterEach(async () => {
-    await app?.stop();
-    app = undefined;
-    sandbox.remove();
-  });
+  const run = sandboxPerTest();
 
   it('starts on an empty folder, with the window class its desktop entry names and the icon from the theme', async () => {
     const program = join(root, 'usr/bin/velinto');
     // As if installed: the icon theme is searched in the package's share folder too.
-    app = await startApp(sandbox, { XDG_DATA_DIRS: `${join(root, 'usr/share')}:/usr/local/share:/usr/share` }, [], program);
-    await app.output.waitFor(new RegExp(`\\[kabuk\\] sunucusuz kip; notlar klasörü: ${sandbox.notes}\\n`));
-    await pageRendered(app);
+    run.app = await startApp(run.sandbox, { XDG_DATA_DIRS: `${join(root, 'usr/share')}:/usr/local/share:/usr/share` }, [], program);
+    await run.app.output.waitFor(new RegExp(`\\[kabuk\\] sunucusuz kip; notlar klasörü: ${run.sandbox.notes}\\n`));
+    await pageRendered(run.app);
     const deadline = Date.now() + 15_000;
-    while (!existsSync(join(sandbox.notes, 'kavrak.json')) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
-    expect(readFileSync(join(sandbox.notes, 'kavrak.json'), 'utf8')).toBe('{"bicim":"kavrak-klasor","surum":1}\n');
+    while (!existsSync(join(run.sandbox.notes, 'kavrak.json')) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    expect(readFileSync(join(run.sandbox.notes, 'kavrak.json'), 'utf8')).toBe('{"bicim":"kavrak-klasor","surum":1}\n');
 
     expect(mainWindowClass()).toBe(`WM_CLASS(STRING) = "${APP_ID}", "${APP_ID}"`);
     // The theme had the icon: no image had to be written for the tray.
-    expect(existsSync(join(sandbox.runtime, APP_ID, 'velinto.svg'))).toBe(false);
+    expect(existsSync(join(run.sandbox.runtime, APP_ID, 'velinto.svg'))).toBe(false);
   });
 
   it('without an installed icon theme entry writes the icon for the tray into its runtime folder', async () => {
     const installedIcon = [`/usr/share`, `/usr/local/share`].some((share) =>
       existsSync(join(share, `icons/hicolor/scalable/apps/${APP_ID}.svg`)),
     );
-    app = await startApp(sandbox, { XDG_DATA_DIRS: '/usr/local/share:/usr/share' }, [], join(root, 'usr/bin/velinto'));
-    await pageRendered(app);
-    expect(existsSync(join(sandbox.runtime, APP_ID, 'velinto.svg'))).toBe(!installedIcon);
+    run.app = await startApp(run.sandbox, { XDG_DATA_DIRS: '/usr/local/share:/usr/share' }, [], join(root, 'usr/bin/velinto'));
+    await pageRendered(run.app);
+    expect(existsSync(join(run.sandbox.runtime, APP_ID, 'velinto.svg'))).toBe(!installedIcon);
   });
 });

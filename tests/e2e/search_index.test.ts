@@ -3,34 +3,24 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { afterEach, beforeEach, expect, it } from 'vitest';
+import { expect, it } from 'vitest';
 import { fillFolder } from '../../bench/notesFolder';
-import { Sandbox, startApp, type RunningApp } from './harness';
+import { sandboxPerTest, startApp, type RunningApp } from './harness';
 import { keptSummaryKeys } from './keptSummaries';
 import { findWhenPresent, waitFor } from './locators';
 
 const PAGES = 20;
-let sandbox: Sandbox;
-let app: RunningApp | undefined;
-
-beforeEach(() => {
-  sandbox = new Sandbox();
-});
-afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  sandbox.remove();
-});
+const run = sandboxPerTest();
 
 async function start(folder: string): Promise<RunningApp> {
-  app = await startApp(sandbox, { KAVRAK_CIHAZ: 'dizin1', KAVRAK_KLASOR: folder });
-  await waitFor(async () => (await app!.driver.findElements(By.css('nav[aria-label="Bölüm ayraçları"]'))).length > 0, 15_000);
-  return app;
+  run.app = await startApp(run.sandbox, { KAVRAK_CIHAZ: 'dizin1', KAVRAK_KLASOR: folder });
+  await waitFor(async () => (await run.app!.driver.findElements(By.css('nav[aria-label="Bölüm ayraçları"]'))).length > 0, 15_000);
+  return run.app;
 }
 
 it('keeps the page summaries across a restart and searches with them', async () => {
-  await fillFolder(sandbox.notes, PAGES);
-  const first = await start(sandbox.notes);
+  await fillFolder(run.sandbox.notes, PAGES);
+  const first = await start(run.sandbox.notes);
   // Built in the background after start-up, without any search asked.
   let kept: [string, string][] = [];
   await waitFor(async () => (kept = await keptSummaryKeys(first.driver)).length >= PAGES, 30_000, `${PAGES} kept summaries`);
@@ -40,7 +30,7 @@ it('keeps the page summaries across a restart and searches with them', async () 
 
   // Started on another, empty folder: nothing can rebuild the first folder's summaries, so
   // whatever of them is there came through the restart.
-  const other = join(sandbox.root, 'baska');
+  const other = join(run.sandbox.root, 'baska');
   mkdirSync(other);
   const second = await start(other);
   const after = (await keptSummaryKeys(second.driver)).filter(([folder]) => folders.has(folder));
@@ -48,7 +38,7 @@ it('keeps the page summaries across a restart and searches with them', async () 
   await second.stop();
 
   // And on the first folder again, search answers from them.
-  const third = await start(sandbox.notes);
+  const third = await start(run.sandbox.notes);
   await third.driver.findElement(By.css('body')).sendKeys(Key.chord(Key.CONTROL, 'k'));
   const field = await findWhenPresent(third.driver, By.css('[role="dialog"] input'));
   await field.sendKeys('tablo resim');

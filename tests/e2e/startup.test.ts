@@ -1,33 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { runBinary, Sandbox, startApp, type RunningApp } from './harness';
+import { runBinary, Sandbox, sandboxPerTest, startApp } from './harness';
 
 const appOrigin = 'velinto://app';
 
 describe('the program', () => {
-  let sandbox: Sandbox;
-  let app: RunningApp | undefined;
-
-  beforeEach(() => {
-    sandbox = new Sandbox();
-  });
-  afterEach(async () => {
-    await app?.stop();
-    app = undefined;
-    sandbox.remove();
-  });
+  const run = sandboxPerTest();
 
   it('starts on the given notes folder, prints its start line and serves the page from the app origin', async () => {
-    app = await startApp(sandbox);
-    await app.output.waitFor(new RegExp(`\\[kabuk\\] sunucusuz kip; notlar klasörü: ${sandbox.notes}\\n`));
-    expect(await app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
-    expect(await app.driver.getTitle()).toBe('Velinto');
+    run.app = await startApp(run.sandbox);
+    await run.app.output.waitFor(new RegExp(`\\[kabuk\\] sunucusuz kip; notlar klasörü: ${run.sandbox.notes}\\n`));
+    expect(await run.app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
+    expect(await run.app.driver.getTitle()).toBe('Velinto');
     // The application renders into its root (the splash, then the window).
-    await app.driver.executeAsyncScript(
+    await run.app.driver.executeAsyncScript(
       `const done = arguments[0];
        const check = () => (document.getElementById('root')?.childElementCount ? done() : setTimeout(check, 50));
        check();`,
     );
-    const page = (await app.driver.executeScript(
+    const page = (await run.app.driver.executeScript(
       `return { origin: location.origin, secure: isSecureContext, subtle: typeof crypto.subtle?.digest,
                lang: document.documentElement.lang, theme: document.documentElement.dataset.theme,
                root: !!document.getElementById('root'), text: document.body.innerText }`,
@@ -37,8 +27,8 @@ describe('the program', () => {
   });
 
   it('sends the content-security policy with the entry document', async () => {
-    app = await startApp(sandbox);
-    const result = (await app.driver.executeAsyncScript(
+    run.app = await startApp(run.sandbox);
+    const result = (await run.app.driver.executeAsyncScript(
       `const done = arguments[0];
        fetch('/index.html').then(async (r) => done({ status: r.status, csp: r.headers.get('Content-Security-Policy'),
          type: r.headers.get('Content-Type') }), (e) => done({ error: String(e) }));`,
@@ -50,33 +40,33 @@ describe('the program', () => {
   });
 
   it('answers commands through the bridge, and keeps working after an unknown one', async () => {
-    app = await startApp(sandbox);
-    expect(await app.invoke('get_server')).toEqual({
+    run.app = await startApp(run.sandbox);
+    expect(await run.app.invoke('get_server')).toEqual({
       ok: true,
       value: { name: 'Velinto', url: appOrigin, defaultUrl: 'https://sunucu.velinto.app', custom: false, locked: false },
     });
-    expect(await app.invoke('depo_silme_yok')).toEqual({ ok: false, error: 'Bilinmeyen komut: depo_silme_yok' });
-    expect(await app.invoke('set_server', { url: 5 })).toEqual({
+    expect(await run.app.invoke('depo_silme_yok')).toEqual({ ok: false, error: 'Bilinmeyen komut: depo_silme_yok' });
+    expect(await run.app.invoke('set_server', { url: 5 })).toEqual({
       ok: false,
       error: "'set_server' komutu için 'url' değeri metin olmalı.",
     });
-    expect(await app.invoke('set_server', { url: 'http://uzak.example.com' })).toEqual({
+    expect(await run.app.invoke('set_server', { url: 'http://uzak.example.com' })).toEqual({
       ok: false,
       error: 'Güvenli bağlantı gerekli: adres https:// ile başlamalı.',
     });
-    expect(await app.invoke('kapanmaya_hazir')).toEqual({ ok: true, value: null });
-    expect((await app.invoke('get_server')).ok).toBe(true);
+    expect(await run.app.invoke('kapanmaya_hazir')).toEqual({ ok: true, value: null });
+    expect((await run.app.invoke('get_server')).ok).toBe(true);
   });
 
   it('does not open a link to another host in the window', async () => {
-    app = await startApp(sandbox);
-    await app.driver.executeScript(`location.href = 'https://example.com/baska'`);
+    run.app = await startApp(run.sandbox);
+    await run.app.driver.executeScript(`location.href = 'https://example.com/baska'`);
     await new Promise((r) => setTimeout(r, 500));
-    expect(await app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
-    await app.driver.executeScript(`location.href = 'file:///etc/passwd'`);
+    expect(await run.app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
+    await run.app.driver.executeScript(`location.href = 'file:///etc/passwd'`);
     await new Promise((r) => setTimeout(r, 300));
-    expect(await app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
-    expect((await app.invoke('get_server')).ok).toBe(true);
+    expect(await run.app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
+    expect((await run.app.invoke('get_server')).ok).toBe(true);
   });
 });
 
