@@ -1,0 +1,17 @@
+// The message form of command calls: what the web process's bridge module sends the shell
+// for a call of the page's invoke function, and what the shell answers. Header-only: the
+// module is built apart from the shell and shares nothing else with it.
+#pragma once
+
+namespace velinto::call_message {
+
+// A call: (origin of the calling document, command name, body kind "json" or "bytes",
+// body, the call's headers as a JSON object text or "" for none).
+inline constexpr char kCallName[] = "velinto-cagri";
+inline constexpr char kCallType[] = "(sssays)";
+
+// The answer: (kind "json", "bytes" or "error", body), as the scheme's answer carries them.
+inline constexpr char kAnswerName[] = "velinto-yanit";
+inline constexpr char kAnswerType[] = "(say)";
+
+}  // namespace velinto::call_message
