@@ -1,0 +1,77 @@
+// The web process's bridge module: the page's calls travel through it, and no frame but the
+// main frame of the app's origin is handed its function.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import { Sandbox, startApp, type RunningApp } from './harness';
+
+let sandbox: Sandbox;
+let app: RunningApp;
+
+beforeAll(async () => {
+  sandbox = new Sandbox();
+  mkdirSync(join(sandbox.notes, 'resimler'), { recursive: true });
+  writeFileSync(join(sandbox.notes, 'resimler/a.png'), Buffer.from([0, 255, 7]));
+  app = await startApp(sandbox, { KAVRAK_CIHAZ: 'e2e1' });
+});
+afterAll(async () => {
+  await app.stop();
+  sandbox.remove();
+});
+
+it('answers the page through the module, never under the scheme, and leaves no function behind', async () => {
+  // Every request under the scheme passes the page's fetch: counted while the calls are made.
+  const page = (await app.driver.executeAsyncScript(
+    `const done = arguments[0];
+     const fetched = [];
+     const pageFetch = window.fetch;
+     window.fetch = (url, init) => (fetched.push(String(url)), pageFetch(url, init));
+     const bytes = (value) => Array.from(new Uint8Array(value));
+     (async () => {
+       const found = await window.__kavrakInvoke('depo_oku', { yol: 'resimler/a.png' }).then(bytes);
+       const written = await window.__kavrakInvoke('depo_yaz', new Uint8Array([9, 8]), { headers: { yol: 'resimler/b.png' } });
+       const back = await window.__kavrakInvoke('depo_oku', { yol: 'resimler/b.png' }).then(bytes);
+       const missing = await window.__kavrakInvoke('depo_oku', { yol: 'resimler/yok.png' }).catch((e) => ({ rejected: e }));
+       return { found, written: typeof written, back, missing };
+     })().then(
+       (answers) => { window.fetch = pageFetch; done({ answers, fetched, left: typeof window.__velintoKopru }); },
+       (e) => { window.fetch = pageFetch; done(String(e)); });`,
+  )) as unknown;
+  expect(page).toEqual({
+    answers: { found: [0, 255, 7], written: 'object', back: [9, 8], missing: { rejected: 'yok' } },
+    fetched: [],
+    left: 'undefined',
+  });
+});
+
+it('hands nothing to a frame, of another origin or of its own', async () => {
+  await app.driver.executeScript(
+    `for (const sandboxed of [true, false]) {
+       const frame = document.createElement('iframe');
+       if (sandboxed) frame.setAttribute('sandbox', 'allow-scripts');  // an origin of its own
+       frame.srcdoc = '<p>x</p>';
+       document.body.appendChild(frame);
+     }`,
+  );
+  const frames = await app.driver.findElements({ css: 'iframe[srcdoc]' });
+  expect(frames).toHaveLength(2);
+  const seen = [];
+  for (const frame of frames) {
+    await app.driver.switchTo().frame(frame);
+    seen.push(
+      await app.driver.executeAsyncScript(
+        `const done = arguments[0];
+         const found = { module: typeof window.__velintoKopru, invoke: typeof window.__kavrakInvoke, origin: window.origin };
+         fetch('velinto://app/__ipc/depo_bilgi', {
+           method: 'POST', body: '{}', headers: { 'X-Kavrak-Cagri': '1', 'Content-Type': 'application/json' },
+         }).then((r) => r.text(), (e) => 'failed').then((scheme) => done({ ...found, scheme }));`,
+      ),
+    );
+    await app.driver.switchTo().defaultContent();
+  }
+  expect(seen).toEqual([
+    { module: 'undefined', invoke: 'undefined', origin: 'null', scheme: 'failed' },
+    // Of the app's own origin: the scheme answers it, as it always has, and nothing more.
+    { module: 'undefined', invoke: 'undefined', origin: 'velinto://app', scheme: expect.stringContaining('"cihaz"') },
+  ]);
+});
