@@ -51,14 +51,34 @@ Result<DecodedCall> decode(GVariant* parameters) {
   return DecodedCall{.call = std::move(*call), .origin = origin};
 }
 
-GVariant* encode(Result<bridge::Answer> answer) {
+AnswerBody::AnswerBody(Result<bridge::Answer> answer) {
   if (answer) {
     if (auto* bytes = std::get_if<bridge::Bytes>(&*answer)) {
-      return g_variant_new("(s@ay)", "bytes", bytestring(take(std::move(*bytes))));
+      kind_ = "bytes";
+      body_ = std::move(*bytes);
+      return;
     }
   }
   ipc::EncodedAnswer encoded = ipc::encode_answer_body(answer);
-  return g_variant_new("(s@ay)", std::string(encoded.kind).c_str(), bytestring(take(std::move(encoded.body))));
+  kind_ = encoded.kind;
+  body_ = std::move(encoded.body);
+}
+
+std::span<const std::uint8_t> AnswerBody::bytes() const {
+  return std::visit(
+      [](const auto& body) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+      },
+      body_);
+}
+
+GVariant* AnswerBody::encode() && {
+  GBytes* bytes = std::visit([](auto& body) { return take(std::move(body)); }, body_);
+  return g_variant_new("(s@ayh)", std::string(kind_).c_str(), bytestring(bytes), kNoFile);
+}
+
+GVariant* AnswerBody::encode_in_file() const {
+  return g_variant_new("(s@ayh)", std::string(kind_).c_str(), bytestring(g_bytes_new(nullptr, 0)), 0);
 }
 
 }  // namespace velinto::call_message

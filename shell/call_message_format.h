@@ -10,8 +10,12 @@ namespace velinto::call_message {
 inline constexpr char kCallName[] = "velinto-cagri";
 inline constexpr char kCallType[] = "(sssays)";
 
-// The answer: (kind "json", "bytes" or "error", body), as the scheme's answer carries them.
+// The answer: (kind "json", "bytes" or "error", body, file), the kind and body as the scheme's
+// answer carries them. A large body travels instead in a sealed memory file, whose index in the
+// message's file list `file` is (-1 for none): a message's body is copied over and over on its
+// way, a file's once into it and once out.
 inline constexpr char kAnswerName[] = "velinto-yanit";
-inline constexpr char kAnswerType[] = "(say)";
+inline constexpr char kAnswerType[] = "(sayh)";
+inline constexpr int kNoFile = -1;
 
 }  // namespace velinto::call_message

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "shell/call_message_format.h"
 
@@ -83,16 +84,26 @@ TEST(CallMessageEncode, AnswerKindsAsTheSchemeGivesThem) {
       {fail("Dosya yok."), "error", R"("Dosya yok.")"},
   };
   for (auto& c : cases) {
-    VariantRef encoded(g_variant_ref_sink(encode(std::move(c.answer))), &g_variant_unref);
-    ASSERT_TRUE(g_variant_is_of_type(encoded.get(), G_VARIANT_TYPE(kAnswerType)));
-    const char* kind = nullptr;
-    GVariant* body = nullptr;
-    g_variant_get(encoded.get(), "(&s@ay)", &kind, &body);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_variant_get_fixed_array(body, &size, 1));
-    EXPECT_EQ(kind, c.kind);
-    EXPECT_EQ(std::string(data != nullptr ? data : "", size), c.body) << c.kind;
-    g_variant_unref(body);
+    AnswerBody body(std::move(c.answer));
+    EXPECT_EQ(body.kind(), c.kind);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.bytes().data()), body.bytes().size()), c.body);
+
+    VariantRef in_file(g_variant_ref_sink(body.encode_in_file()), &g_variant_unref);
+    VariantRef inline_body(g_variant_ref_sink(std::move(body).encode()), &g_variant_unref);
+    for (const auto& [encoded, file, text] : {std::tuple{inline_body.get(), kNoFile, c.body},
+                                              std::tuple{in_file.get(), 0, std::string()}}) {
+      ASSERT_TRUE(g_variant_is_of_type(encoded, G_VARIANT_TYPE(kAnswerType)));
+      const char* kind = nullptr;
+      GVariant* bytes = nullptr;
+      gint32 handle = 7;
+      g_variant_get(encoded, "(&s@ayh)", &kind, &bytes, &handle);
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
+      EXPECT_EQ(kind, c.kind);
+      EXPECT_EQ(handle, file);
+      EXPECT_EQ(std::string(data != nullptr ? data : "", size), text) << c.kind;
+      g_variant_unref(bytes);
+    }
   }
 }
 

@@ -7,8 +7,12 @@
 // app's origin: a frame of another origin, or a page of another origin in the main frame,
 // never sees it (they keep the scheme, whose checks refuse them). The shell checks every call
 // again as it checks a request under the scheme.
+#include <gio/gunixfdlist.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -50,6 +54,49 @@ void fail_call(JSCValue* done, const char* text) {
   g_object_unref(message);
 }
 
+// The web process forbids array buffers over memory JavaScript did not allocate: answers are
+// copied into one it did.
+JSCValue* new_buffer(JSCContext* context, std::size_t size, JSCValue** array) {
+  *array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+  return jsc_value_typed_array_get_buffer(*array);
+}
+
+JSCValue* buffer_of(JSCContext* context, GVariant* body) {
+  gsize size = 0;
+  const void* bytes = g_variant_get_fixed_array(body, &size, 1);
+  JSCValue* array = nullptr;
+  JSCValue* buffer = new_buffer(context, size, &array);
+  if (size > 0) std::memcpy(jsc_value_typed_array_get_data(array, nullptr), bytes, size);
+  g_object_unref(array);
+  return buffer;
+}
+
+// The whole of the sealed memory file at `index` of `files`; null when it cannot be read.
+JSCValue* buffer_of_file(JSCContext* context, GUnixFDList* files, gint32 index) {
+  if (files == nullptr || index < 0 || index >= g_unix_fd_list_get_length(files)) return nullptr;
+  int fd = g_unix_fd_list_get(files, index, nullptr);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  JSCValue* buffer = nullptr;
+  if (fstat(fd, &status) == 0 && status.st_size >= 0) {
+    const auto size = static_cast<std::size_t>(status.st_size);
+    JSCValue* array = nullptr;
+    buffer = new_buffer(context, size, &array);
+    auto* data = static_cast<char*>(jsc_value_typed_array_get_data(array, nullptr));
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = pread(fd, data + done, size - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    g_object_unref(array);
+    if (done != size) g_clear_object(&buffer);
+  }
+  close(fd);
+  return buffer;
+}
+
 void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   auto* done = static_cast<JSCValue*>(data);
   GError* error = nullptr;
@@ -62,17 +109,17 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   } else {
     const char* kind = nullptr;
     GVariant* body = nullptr;
-    g_variant_get(parameters, "(&s@ay)", &kind, &body);
-    gsize size = 0;
-    const void* bytes = g_variant_get_fixed_array(body, &size, 1);
-    // The web process forbids array buffers over memory JavaScript did not allocate: the
-    // answer is copied into one it did.
-    JSCValue* array = jsc_value_new_typed_array(jsc_value_get_context(done), JSC_TYPED_ARRAY_UINT8, size);
-    if (size > 0) std::memcpy(jsc_value_typed_array_get_data(array, nullptr), bytes, size);
-    JSCValue* buffer = jsc_value_typed_array_get_buffer(array);
-    call_done(done, kind, buffer);
-    g_object_unref(buffer);
-    g_object_unref(array);
+    gint32 file = velinto::call_message::kNoFile;
+    g_variant_get(parameters, "(&s@ayh)", &kind, &body, &file);
+    JSCValue* buffer = file == velinto::call_message::kNoFile
+                           ? buffer_of(jsc_value_get_context(done), body)
+                           : buffer_of_file(jsc_value_get_context(done), webkit_user_message_get_fd_list(answer), file);
+    if (buffer != nullptr) {
+      call_done(done, kind, buffer);
+      g_object_unref(buffer);
+    } else {
+      fail_call(done, "Kabuğun yanıtı okunamadı.");
+    }
     g_variant_unref(body);
   }
   if (answer != nullptr) g_object_unref(answer);
