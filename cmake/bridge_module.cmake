@@ -10,4 +10,6 @@ set_target_properties(velinto_bridge_module PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-extensions
   CXX_VISIBILITY_PRESET hidden)
 add_dependencies(velinto velinto_bridge_module)
-install(TARGETS velinto_bridge_module LIBRARY DESTINATION lib/velinto/web-extensions)
+# A shared object is read, never run: not executable, as Debian's rules for libraries ask.
+install(TARGETS velinto_bridge_module LIBRARY DESTINATION lib/velinto/web-extensions
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

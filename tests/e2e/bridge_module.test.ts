@@ -7,11 +7,14 @@ import { Sandbox, startApp, type RunningApp } from './harness';
 
 let sandbox: Sandbox;
 let app: RunningApp;
+const manyFiles = 2000;
 
 beforeAll(async () => {
   sandbox = new Sandbox();
   mkdirSync(join(sandbox.notes, 'resimler'), { recursive: true });
   writeFileSync(join(sandbox.notes, 'resimler/a.png'), Buffer.from([0, 255, 7]));
+  // A listing large enough to travel in a memory file rather than in the message.
+  for (let i = 0; i < manyFiles; i++) writeFileSync(join(sandbox.notes, `resimler/r-${i}.png`), '');
   app = await startApp(sandbox, { KAVRAK_CIHAZ: 'e2e1' });
 });
 afterAll(async () => {
@@ -42,6 +45,18 @@ it('answers the page through the module, never under the scheme, and leaves no f
     fetched: [],
     left: 'undefined',
   });
+});
+
+it('carries large answers whole: JSON, and a failure text in UTF-8', async () => {
+  const listed = await app.invoke('depo_listele', { dizin: 'resimler', derin: false });
+  expect(listed.ok).toBe(true);
+  const entries = (listed as { value: { yol: string }[] }).value;
+  expect(JSON.stringify(entries).length).toBeGreaterThan(64 * 1024);
+  const listedNames = new Set(entries.map((e) => e.yol));
+  for (let i = 0; i < manyFiles; i++) expect(listedNames.has(`resimler/r-${i}.png`)).toBe(true);
+
+  const longName = 'ş'.repeat(40_000);
+  expect(await app.invoke('depo_oku', { yol: longName })).toEqual({ ok: false, error: `Geçersiz yol: ${longName}` });
 });
 
 it('hands nothing to a frame, of another origin or of its own', async () => {
