@@ -1,9 +1,9 @@
 // The web process's bridge module: the page's calls travel through it, and no frame but the
 // main frame of the app's origin is handed its function.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
-import { Sandbox, startApp, type RunningApp } from './harness';
+import { binary, Sandbox, startApp, type RunningApp } from './harness';
 
 let sandbox: Sandbox;
 let app: RunningApp;
@@ -22,9 +22,10 @@ afterAll(async () => {
   sandbox.remove();
 });
 
-it('answers the page through the module, never under the scheme, and leaves no function behind', async () => {
-  // Every request under the scheme passes the page's fetch: counted while the calls are made.
-  const page = (await app.driver.executeAsyncScript(
+// Reads and writes through the invoke function while every request under the scheme that
+// passes the page's fetch is counted.
+async function callsCountingFetches(running: RunningApp): Promise<unknown> {
+  return running.driver.executeAsyncScript(
     `const done = arguments[0];
      const fetched = [];
      const pageFetch = window.fetch;
@@ -39,12 +40,32 @@ it('answers the page through the module, never under the scheme, and leaves no f
      })().then(
        (answers) => { window.fetch = pageFetch; done({ answers, fetched, left: typeof window.__velintoKopru }); },
        (e) => { window.fetch = pageFetch; done(String(e)); });`,
-  )) as unknown;
-  expect(page).toEqual({
-    answers: { found: [0, 255, 7], written: 'object', back: [9, 8], missing: { rejected: 'yok' } },
-    fetched: [],
-    left: 'undefined',
-  });
+  );
+}
+
+const answers = { found: [0, 255, 7], written: 'object', back: [9, 8], missing: { rejected: 'yok' } };
+
+it('answers the page through the module, never under the scheme, and leaves no function behind', async () => {
+  expect(await callsCountingFetches(app)).toEqual({ answers, fetched: [], left: 'undefined' });
+});
+
+it('answers through the scheme, as before, where the module is not beside the program', async () => {
+  const alone = new Sandbox();
+  mkdirSync(join(alone.notes, 'resimler'), { recursive: true });
+  writeFileSync(join(alone.notes, 'resimler/a.png'), Buffer.from([0, 255, 7]));
+  const program = join(alone.root, 'velinto');
+  copyFileSync(binary, program);
+  const running = await startApp(alone, { KAVRAK_CIHAZ: 'e2e1' }, [], program);
+  try {
+    const seen = (await callsCountingFetches(running)) as { answers: unknown; fetched: string[] };
+    expect(seen.answers).toEqual(answers);
+    // The page's own reads and writes may go meanwhile too: the four calls are among what was fetched.
+    expect(seen.fetched.filter((url) => url === 'velinto://app/__ipc/depo_yaz').length).toBeGreaterThanOrEqual(1);
+    expect(seen.fetched.filter((url) => url === 'velinto://app/__ipc/depo_oku').length).toBeGreaterThanOrEqual(3);
+  } finally {
+    await running.stop();
+    alone.remove();
+  }
 });
 
 it('carries large answers whole: JSON, and a failure text in UTF-8', async () => {
