@@ -6,38 +6,66 @@
 namespace velinto {
 
 // Defines window.__kavrakInvoke(command, argsOrBytes, {headers}) -> Promise.
-// Transport: a same-origin POST to "/__ipc/<command>" marked with X-Kavrak-Cagri: 1 (see
-// ipc_transport.h). A JSON object travels as
-// application/json; an ArrayBuffer, typed array or array of numbers as raw bytes. The
-// call's headers travel together in one percent-encoded JSON header, so names and values
-// of any text survive. The answer kind is in X-Kavrak-Answer: "json", "bytes" (resolved
-// as an ArrayBuffer) or "error" (rejected with the JSON text).
+// A JSON object travels as its JSON text; an ArrayBuffer, typed array or array of numbers as
+// raw bytes. The answer is "json", "bytes" (resolved as an ArrayBuffer) or "error" (rejected
+// with the JSON text).
+// Transport: one message each way through the web process's bridge module when it has given
+// this page its function (web_process/bridge_module.cpp; see call_message_format.h), else a
+// same-origin POST to "/__ipc/<command>" marked with X-Kavrak-Cagri: 1 (see ipc_transport.h)
+// whose headers travel together in one percent-encoded JSON header, so names and values of
+// any text survive, and whose answer kind is in X-Kavrak-Answer.
 inline constexpr std::string_view kInvokeScript = R"JS((function () {
   if (window.__kavrakInvoke) return;
+  var send = typeof window.__velintoKopru === 'function' ? window.__velintoKopru : null;
+  delete window.__velintoKopru;
+  var decoder = new TextDecoder();
+  function viaModule(command, body, kind, headers) {
+    return new Promise(function (resolve, reject) {
+      send(command, kind, body, headers ? JSON.stringify(headers) : '', function (answer, value) {
+        if (answer === 'failure') return reject(value);
+        if (answer === 'bytes') return resolve(value);
+        var parsed;
+        try {
+          parsed = JSON.parse(decoder.decode(value));
+        } catch (e) {
+          return reject(String(e));
+        }
+        if (answer === 'error') reject(parsed); else resolve(parsed);
+      });
+    });
+  }
+  async function viaScheme(command, body, kind, headers) {
+    var marked = {
+      'X-Kavrak-Cagri': '1',
+      'Content-Type': kind === 'bytes' ? 'application/octet-stream' : 'application/json'
+    };
+    if (headers) marked['X-Kavrak-Headers'] = encodeURIComponent(JSON.stringify(headers));
+    var response = await fetch('velinto://app/__ipc/' + encodeURIComponent(command), {
+      method: 'POST', body: body, headers: marked, cache: 'no-store'
+    });
+    var answer = response.headers.get('X-Kavrak-Answer');
+    if (answer === 'bytes') return await response.arrayBuffer();
+    var value = JSON.parse(await response.text());
+    if (answer === 'error') throw value;
+    return value;
+  }
   async function invoke(command, payload, options) {
-    var headers = { 'X-Kavrak-Cagri': '1' };
-    var body;
-    if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
+    var body, kind;
+    if (payload instanceof ArrayBuffer) {
       body = payload;
-      headers['Content-Type'] = 'application/octet-stream';
+      kind = 'bytes';
+    } else if (ArrayBuffer.isView(payload)) {
+      body = new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
+      kind = 'bytes';
     } else if (Array.isArray(payload)) {
       body = Uint8Array.from(payload);
-      headers['Content-Type'] = 'application/octet-stream';
+      kind = 'bytes';
     } else {
       body = JSON.stringify(payload === undefined ? {} : payload);
-      headers['Content-Type'] = 'application/json';
+      kind = 'json';
     }
-    if (options && options.headers) {
-      headers['X-Kavrak-Headers'] = encodeURIComponent(JSON.stringify(options.headers));
-    }
-    var response = await fetch('velinto://app/__ipc/' + encodeURIComponent(command), {
-      method: 'POST', body: body, headers: headers, cache: 'no-store'
-    });
-    var kind = response.headers.get('X-Kavrak-Answer');
-    if (kind === 'bytes') return await response.arrayBuffer();
-    var value = JSON.parse(await response.text());
-    if (kind === 'error') throw value;
-    return value;
+    var headers = options && options.headers;
+    return (send ? viaModule : viaScheme)(String(command), body, kind, headers);
   }
   Object.defineProperty(window, '__kavrakInvoke', { value: invoke, writable: false, configurable: false });
 })();)JS";

@@ -50,35 +50,25 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
-Result<bridge::Call> decode_call(const IpcRequest& request) {
-  if (request.method != "POST") return fail("Komut çağrısı POST ile yapılmalı.");
-  if (request.marker != kCallMarkerValue) return fail("Komut çağrısı uygulamanın kendi çağrısı değil.");
-  const BodyKind kind = body_kind(request.content_type);
-  if (kind == BodyKind::kOther) {
-    return fail("Komut çağrısının içerik türü application/json ya da application/octet-stream olmalı.");
-  }
-  if (!request.path.starts_with(kIpcPathPrefix)) return fail("Komut adı okunamadı.");
-  auto command = percent_decode(request.path.substr(kIpcPathPrefix.size()));
-  if (!command || command->empty() || command->find('/') != std::string::npos) {
-    return fail("Komut adı okunamadı.");
-  }
+Result<bridge::Call> decode_payload(std::string command, PayloadKind kind, std::string_view body,
+                                    std::optional<std::string_view> headers_json) {
+  if (command.empty() || command.find('/') != std::string::npos) return fail("Komut adı okunamadı.");
 
   bridge::Call call;
-  call.command = std::move(*command);
+  call.command = std::move(command);
 
-  if (kind == BodyKind::kBytes) {
-    call.payload = bridge::Bytes(request.body.begin(), request.body.end());
-  } else if (request.body.empty()) {
+  if (kind == PayloadKind::kBytes) {
+    call.payload = bridge::Bytes(body.begin(), body.end());
+  } else if (body.empty()) {
     call.payload = bridge::Json::object();
   } else {
-    auto args = bridge::Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+    auto args = bridge::Json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (!args.is_object()) return fail("'" + call.command + "' komutunun argümanları okunamadı.");
     call.payload = std::move(args);
   }
 
-  if (request.packed_headers) {
-    auto text = percent_decode(*request.packed_headers);
-    auto object = text ? bridge::Json::parse(*text, nullptr, false) : bridge::Json();
+  if (headers_json) {
+    auto object = bridge::Json::parse(*headers_json, nullptr, false);
     if (!object.is_object()) return fail("'" + call.command + "' komutunun başlıkları okunamadı.");
     for (const auto& [name, value] : object.items()) {
       // Header values are texts; anything else is not a header.
@@ -88,22 +78,46 @@ Result<bridge::Call> decode_call(const IpcRequest& request) {
   return call;
 }
 
-IpcResponse encode_answer(const Result<bridge::Answer>& answer) {
-  IpcResponse response;
+Result<bridge::Call> decode_call(const IpcRequest& request) {
+  if (request.method != "POST") return fail("Komut çağrısı POST ile yapılmalı.");
+  if (request.marker != kCallMarkerValue) return fail("Komut çağrısı uygulamanın kendi çağrısı değil.");
+  const BodyKind kind = body_kind(request.content_type);
+  if (kind == BodyKind::kOther) {
+    return fail("Komut çağrısının içerik türü application/json ya da application/octet-stream olmalı.");
+  }
+  if (!request.path.starts_with(kIpcPathPrefix)) return fail("Komut adı okunamadı.");
+  auto command = percent_decode(request.path.substr(kIpcPathPrefix.size()));
+  if (!command) return fail("Komut adı okunamadı.");
+
+  std::optional<std::string> headers;
+  if (request.packed_headers) {
+    headers = percent_decode(*request.packed_headers);
+    // An escape that does not decode is as unreadable as JSON that does not parse.
+    if (!headers) headers = std::string();
+  }
+  return decode_payload(std::move(*command), kind == BodyKind::kBytes ? PayloadKind::kBytes : PayloadKind::kJson,
+                        request.body, headers);
+}
+
+EncodedAnswer encode_answer_body(const Result<bridge::Answer>& answer) {
   auto json_body = [](const bridge::Json& value) {
     return value.dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
   };
-  if (!answer) {
-    response.headers = {{"Content-Type", "application/json"}, {"X-Kavrak-Answer", "error"}};
-    response.body = json_body(bridge::Json(answer.error()));
-  } else if (const auto* bytes = std::get_if<bridge::Bytes>(&*answer)) {
-    response.headers = {{"Content-Type", "application/octet-stream"}, {"X-Kavrak-Answer", "bytes"}};
-    response.body.assign(bytes->begin(), bytes->end());
-  } else {
-    response.headers = {{"Content-Type", "application/json"}, {"X-Kavrak-Answer", "json"}};
-    response.body = json_body(std::get<bridge::Json>(*answer));
+  if (!answer) return {"error", json_body(bridge::Json(answer.error()))};
+  if (const auto* bytes = std::get_if<bridge::Bytes>(&*answer)) {
+    return {"bytes", std::string(bytes->begin(), bytes->end())};
   }
-  response.headers.emplace_back("Cache-Control", "no-store");
+  return {"json", json_body(std::get<bridge::Json>(*answer))};
+}
+
+IpcResponse encode_answer(const Result<bridge::Answer>& answer) {
+  EncodedAnswer encoded = encode_answer_body(answer);
+  IpcResponse response;
+  const bool bytes = encoded.kind == "bytes";
+  response.headers = {{"Content-Type", bytes ? "application/octet-stream" : "application/json"},
+                      {"X-Kavrak-Answer", std::string(encoded.kind)},
+                      {"Cache-Control", "no-store"}};
+  response.body = std::move(encoded.body);
   return response;
 }
 

@@ -35,6 +35,24 @@ struct IpcRequest {
 // malformed packed headers give a text naming the problem.
 [[nodiscard]] Result<bridge::Call> decode_call(const IpcRequest& request);
 
+// The two bodies a call may carry.
+enum class PayloadKind { kJson, kBytes };
+
+// The transport-free part of decoding: a command name (already decoded), its body of the
+// given kind, and its headers as one JSON object of texts (when sent). A malformed command
+// name, JSON that does not parse or is not an object, or malformed headers give a text
+// naming the problem.
+[[nodiscard]] Result<bridge::Call> decode_payload(std::string command, PayloadKind kind, std::string_view body,
+                                                  std::optional<std::string_view> headers_json);
+
+// An answer as the page reads it: its kind ("json", "bytes", "error") and its body (the
+// JSON text, the raw bytes, or the failure text as a JSON string).
+struct EncodedAnswer {
+  std::string_view kind;
+  std::string body;
+};
+[[nodiscard]] EncodedAnswer encode_answer_body(const Result<bridge::Answer>& answer);
+
 struct IpcResponse {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;

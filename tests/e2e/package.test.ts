@@ -107,6 +107,7 @@ describe('the package', () => {
     for (const line of listing) expect(line, line).toMatch(/^\S+ root\/root /);
     const expected = [
       '/usr/bin/velinto',
+      '/usr/lib/velinto/web-extensions/libvelinto-kopru.so',
       `/usr/share/applications/${APP_ID}.desktop`,
       `/usr/share/metainfo/${APP_ID}.metainfo.xml`,
       `/usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg`,
@@ -117,6 +118,7 @@ describe('the package', () => {
     ];
     expect(files.sort()).toEqual(expected.sort());
     expect(statSync(join(root, 'usr/bin/velinto')).mode & 0o777).toBe(0o755);
+    expect(statSync(join(root, 'usr/lib/velinto/web-extensions/libvelinto-kopru.so')).mode & 0o777).toBe(0o644);
     // No maintainer scripts and no configuration files: removing the package removes all of it.
     const members = execFileSync('tar', ['-t'], { input: execFileSync('dpkg-deb', ['--ctrl-tarfile', deb]), encoding: 'utf8' })
       .split('\n')

@@ -94,13 +94,8 @@ void handle_call(const AppScheme& scheme, WebKitURISchemeRequest* request, std::
     return;
   }
 
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  const char* page = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
-  bridge::Caller caller{
-      .window_label = view != nullptr && view == scheme.main_view ? "main" : "",
-      .page_origin = page_origin(page != nullptr ? page : ""),
-      .origin_header = header(headers, "Origin").transform([](auto v) { return std::string(v); }),
-  };
+  bridge::Caller caller = caller_of(scheme, webkit_uri_scheme_request_get_web_view(request),
+                                     header(headers, "Origin").transform([](auto v) { return std::string(v); }));
 
   // Async answers come from worker threads; WebKit must be finished on the main thread.
   auto shared = std::make_shared<RequestRef>(keep(request));
@@ -143,6 +138,15 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 }  // namespace
+
+bridge::Caller caller_of(const AppScheme& scheme, WebKitWebView* view, std::optional<std::string> origin) {
+  const char* page = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+  return bridge::Caller{
+      .window_label = view != nullptr && view == scheme.main_view ? "main" : "",
+      .page_origin = page_origin(page != nullptr ? page : ""),
+      .origin_header = std::move(origin),
+  };
+}
 
 void register_app_scheme(WebKitWebContext* context, AppScheme* scheme) {
   const std::string name(kAppScheme);

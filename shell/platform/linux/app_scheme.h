@@ -20,6 +20,11 @@ struct AppScheme {
   bridge::Dispatcher::AsyncRunner run_async;  // for work that reads the disk
 };
 
+// Who calls, as the access rule sees it: `view`'s window and page, and the calling document's
+// origin as its request or message names it.
+[[nodiscard]] bridge::Caller caller_of(const AppScheme& scheme, WebKitWebView* view,
+                                       std::optional<std::string> origin);
+
 // Registers the scheme on `context` as secure and CORS-enabled. `scheme` must outlive it.
 void register_app_scheme(WebKitWebContext* context, AppScheme* scheme);
 

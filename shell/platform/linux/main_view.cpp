@@ -6,6 +6,7 @@
 #include "shell/app_origin.h"
 #include "shell/invoke_script.h"
 #include "shell/navigation_policy.h"
+#include "shell/platform/linux/call_messages.h"
 #include "shell/platform/linux/startup_trace_view.h"
 #include "shell/state.h"
 
@@ -82,6 +83,7 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   register_app_scheme(context, scheme);
+  load_bridge_module(context);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   add_start_script(content, std::string(kInvokeScript));
@@ -107,6 +109,7 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), scheme);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  answer_call_messages(view, scheme);
 
   const std::string entry = std::string(kAppOrigin) + "/";
   webkit_web_view_load_uri(view, entry.c_str());
