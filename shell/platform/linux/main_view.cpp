@@ -8,6 +8,7 @@
 #include "shell/navigation_policy.h"
 #include "shell/platform/linux/call_messages.h"
 #include "shell/platform/linux/startup_trace_view.h"
+#include "shell/platform/linux/web_memory.h"
 #include "shell/state.h"
 
 namespace velinto::platform {
@@ -80,7 +81,7 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
   const std::string cache = (options.data_folder / "cache").string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitWebContext* context = new_lean_web_context(manager);
   g_object_unref(manager);
   register_app_scheme(context, scheme);
   load_bridge_module(context);
@@ -97,6 +98,7 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
   // of its memory here) for pages that gain nothing from them: notes, menus and a drawing canvas.
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  turn_off_unused_features(webkit_web_view_get_settings(view));
   if (options.trace_start_epoch_ms) trace_start_up(view, content, *options.trace_start_epoch_ms);
   g_object_unref(content);
   scheme->main_view = view;
