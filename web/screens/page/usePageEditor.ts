@@ -6,6 +6,7 @@ import { api } from '../../storage/ApiClient';
 import { errorText } from '../../storage/errorText';
 import { markOpening, OPENING_MARKS } from '../../storage/openingMarks';
 import { currentEditor, isRemoteChange, pageEditorOptions, wordCount } from '../../editor';
+import { layOutBlocksWhenIdle } from './blockLayout';
 import { keptPageEditors } from './keptPageEditors';
 import { shownStateTracker } from './shownStateTracker';
 
@@ -53,6 +54,7 @@ export function usePageEditor(
     const made = kept ?? makeEditor(store, source);
     host.append(made.view.dom);
     if (!kept) markOpening(OPENING_MARKS.built);
+    const stopLayout = layOutBlocksWhenIdle(host, made.view.dom);
     const unregister = currentEditor.register(made);
     const shownChanged = shownStateTracker(made);
     const onTransaction = ({ transaction }: { transaction: Parameters<typeof isRemoteChange>[0] }) => {
@@ -66,6 +68,7 @@ export function usePageEditor(
     setEditor(made);
     return () => {
       made.off('transaction', onTransaction);
+      stopLayout();
       unregister();
       keptPageEditors.keep(source, made);
       setEditor(null);
