@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import type { Editor, JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
+import type { DecorationSet } from '@tiptap/pm/view';
 import { describe, expect, test } from 'vitest';
 import { validFontFamily, validFontSize } from './fontFamilies';
 import { lineSizeDecorations, lineSizeKey, numberLineHeight } from './lineSizeDecoration';
@@ -155,7 +156,7 @@ describe('line-size decoration', () => {
   // Each edit starts from: [14 pt "big"] [14 pt "big" + "plain"] [list: [12 pt "item"]] [code "x"] [10.5 pt "half"].
   test.each<[string, (page: Editor) => void]>([
     ['typing in a sized block', (page) => page.commands.insertContentAt(3, 'ab')],
-    ['typing plain text into a sized block', (page) => page.view.dispatch(page.state.tr.insertText('ab', 3))],
+    ['putting unsized text into a sized block', (page) => page.view.dispatch(page.state.tr.insert(3, page.state.schema.text('ab')))],
     ['splitting a sized block', (page) => page.chain().setTextSelection(3).splitBlock().run()],
     ['joining a mixed block onto a sized one', (page) => page.chain().setTextSelection(6).joinBackward().run()],
     ['deleting the sized text of a mixed block', (page) => page.view.dispatch(page.state.tr.delete(6, 10))],
@@ -171,14 +172,12 @@ describe('line-size decoration', () => {
       { type: 'codeBlock', content: [{ type: 'text', text: 'x' }] },
       paragraph(sized('half', { size: 10.5 })),
     );
-    const before = decorations(page);
+    const spans = (set: DecorationSet) => set.find().map((d) => ({ from: d.from, to: d.to, attrs: (d as unknown as { type: { attrs: Record<string, string> } }).type.attrs }));
+    const before = spans(lineSizeKey.getState(page.state)!);
     edit(page);
-    const fromScratch = lineSizeDecorations(page.state.doc)
-      .find()
-      .map((decoration) => ({ from: decoration.from, to: decoration.to, attrs: (decoration as unknown as { type: { attrs: Record<string, string> } }).type.attrs }));
-    const kept = lineSizeKey.getState(page.state)!.find();
-    expect(kept.map((d, i) => ({ ...decorations(page)[i], to: d.to }))).toEqual(fromScratch);
-    expect(decorations(page)).not.toEqual(before);
+    const kept = spans(lineSizeKey.getState(page.state)!);
+    expect(kept).toEqual(spans(lineSizeDecorations(page.state.doc)));
+    expect(kept).not.toEqual(before);
   });
 
   test('follows document changes', async () => {

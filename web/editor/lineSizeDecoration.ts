@@ -59,7 +59,7 @@ export function lineSizeDecorations(doc: ProseMirrorNode): DecorationSet {
 
 /**
  * The decorations after `tr`: the earlier ones mapped through it, and those of the textblocks
- * that the transaction wrote in or beside made anew. A keystroke thus reads one block, not the
+ * that the transaction wrote in made anew (a split or joined block reaches into the range written). A keystroke thus reads one block, not the
  * whole page.
  */
 function nextDecorations(previous: DecorationSet, tr: Transaction): DecorationSet {
@@ -70,12 +70,9 @@ function nextDecorations(previous: DecorationSet, tr: Transaction): DecorationSe
   const fresh: Decoration[] = [];
   const seen = new Set<number>();
   for (const [from, to] of changedRanges(tr)) {
-    // A block that only touches the range may have been split or joined there.
-    const start = Math.max(0, from - 1);
-    const end = Math.min(doc.content.size, to + 1);
-    // The same blocks as the walk below: those overlapping the range, not those ending at its start.
-    stale.push(...decorations.find(start, end).filter((d) => d.to > start && d.from < end));
-    doc.nodesBetween(start, end, (node, pos) => {
+    // The same blocks as the walk below: those reaching into the range, not those that only touch it.
+    stale.push(...decorations.find(from, to).filter((d) => d.to > from && d.from < to));
+    doc.nodesBetween(from, to, (node, pos) => {
       if (!node.isTextblock) return true;
       if (!seen.has(pos)) {
         seen.add(pos);
