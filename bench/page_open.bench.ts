@@ -10,55 +10,19 @@
 //   it causes (the transaction, then a forced layout in a microtask after it), and to the end of
 //   the frame drawn after it (the next animation frame, then a task after it, so paint counts; this
 //   one includes waiting for that frame, 8 ms on average at 60 Hz).
-import { By, Key, type WebDriver } from 'selenium-webdriver';
+import { By, type WebDriver } from 'selenium-webdriver';
 import { it } from 'vitest';
 import { OPENING_MARKS } from '../web/storage/openingMarks';
 import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
+import { BIG, editorText, openEmpty, PAGE_BYTES, prepareBigPage, until } from './bigPage';
 import { median } from './processTree';
 
 const runs = Number(process.env.VELINTO_BENCH_RUNS ?? 5);
 const KEYSTROKES = Number(process.env.VELINTO_BENCH_KEYSTROKES ?? 200);
-const PAGE_BYTES = 100 * 1024;
-const BIG = 'Hoş geldin';
-const EMPTY = 'Boş';
 
 function percentile(values: number[], p: number): number {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-}
-
-async function until(check: () => Promise<boolean>, timeoutMs = 20_000): Promise<void> {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await check().catch(() => false))) {
-    if (Date.now() > deadline) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-const editorText = (driver: WebDriver) =>
-  driver.executeScript('return document.querySelector(".editor-host .tiptap")?.textContent.length ?? 0') as Promise<number>;
-
-/** Fills the welcome page by pasting paragraphs, as a user pasting a long text would, and adds an empty topic. */
-async function prepare(driver: WebDriver): Promise<void> {
-  await until(async () => (await editorText(driver)) > 0);
-  await driver.executeScript(
-    `const [bytes] = arguments;
-     const line = 'Uzun bir sayfanın paragrafı: notlar, bölümler, post-it\\'ler ve biraz daha yazı. ';
-     const paragraph = '<p>' + line.repeat(4) + '</p>';
-     const html = paragraph.repeat(Math.ceil(bytes / (line.length * 4)));
-     const editor = document.querySelector('.editor-host .tiptap');
-     editor.focus();
-     const data = new DataTransfer();
-     data.setData('text/html', html);
-     editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
-    PAGE_BYTES,
-  );
-  await until(async () => (await editorText(driver)) > PAGE_BYTES);
-  await until(async () => /Kaydedildi \d\d:\d\d/.test(String(await driver.executeScript('return document.querySelector(".statusbar").innerText'))));
-  await driver.findElement(By.css('[aria-label="Bu bölüme yeni konu"]')).click();
-  await until(async () => (await driver.switchTo().activeElement().getAttribute('aria-label')) === 'Sayfa başlığı');
-  await driver.switchTo().activeElement().sendKeys(EMPTY, Key.ENTER);
-  await until(async () => (await editorText(driver)) < 10);
 }
 
 /** How long opening a page took, in ms from the click. */
@@ -99,15 +63,6 @@ async function timeOpening(driver: WebDriver, title: string, bytes: number): Pro
     bytes,
     OPENING_MARKS,
   )) as OpenTiming;
-}
-
-async function openEmpty(driver: WebDriver): Promise<void> {
-  await driver.executeScript(
-    `const row = [...document.querySelectorAll('.topic-row')].find((r) => r.innerText.trim().startsWith(arguments[0]));
-     row.querySelector('button, [role="button"], span').click();`,
-    EMPTY,
-  );
-  await until(async () => (await editorText(driver)) < 10);
 }
 
 /** What one keystroke costs, in ms from its keydown event. */
@@ -180,7 +135,7 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
   const sandbox = new Sandbox();
   let app: RunningApp | null = await startApp(sandbox);
   try {
-    await prepare(app.driver);
+    await prepareBigPage(app.driver);
     const fromMemory: OpenTiming[] = [];
     for (let run = 0; run < runs; run++) {
       fromMemory.push(await timeOpening(app.driver, BIG, PAGE_BYTES));

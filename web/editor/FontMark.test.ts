@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import type { Editor, JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
+import type { DecorationSet } from '@tiptap/pm/view';
 import { describe, expect, test } from 'vitest';
 import { validFontFamily, validFontSize } from './fontFamilies';
-import { lineSizeKey, numberLineHeight } from './lineSizeDecoration';
+import { lineSizeDecorations, lineSizeKey, numberLineHeight } from './lineSizeDecoration';
 import { setFont } from './setFont';
 import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
 
@@ -150,6 +151,33 @@ describe('line-size decoration', () => {
     const first = page.view.dom.querySelector('p');
     expect(first?.getAttribute('data-size')).toBe('14');
     expect(first?.getAttribute('style')).toContain('--num-h: 30px');
+  });
+
+  // Each edit starts from: [14 pt "big"] [14 pt "big" + "plain"] [list: [12 pt "item"]] [code "x"] [10.5 pt "half"].
+  test.each<[string, (page: Editor) => void]>([
+    ['typing in a sized block', (page) => page.commands.insertContentAt(3, 'ab')],
+    ['putting unsized text into a sized block', (page) => page.view.dispatch(page.state.tr.insert(3, page.state.schema.text('ab')))],
+    ['splitting a sized block', (page) => page.chain().setTextSelection(3).splitBlock().run()],
+    ['joining a mixed block onto a sized one', (page) => page.chain().setTextSelection(6).joinBackward().run()],
+    ['deleting the sized text of a mixed block', (page) => page.view.dispatch(page.state.tr.delete(6, 10))],
+    ['sizing every block at once', (page) => page.chain().setTextSelection({ from: 1, to: page.state.doc.content.size - 1 }).setFont({ size: 9 }).run()],
+    ['pasting sized paragraphs into a plain gap', (page) => page.commands.insertContentAt(5, [paragraph(sized('p1', { size: 8 })), paragraph('p2')])],
+    ['removing blocks', (page) => page.view.dispatch(page.state.tr.delete(0, page.state.doc.child(0).nodeSize + page.state.doc.child(1).nodeSize))],
+    ['typing in a list item', (page) => page.view.dispatch(page.state.tr.insertText('z', 23))],
+  ])('after %s, the kept decorations are those made from scratch', async (_name, edit) => {
+    const page = await pageWith(
+      paragraph(sized('big', { size: 14 })),
+      paragraph(sized('big', { size: 14 }), 'plain'),
+      { type: 'bulletList', content: [{ type: 'listItem', content: [paragraph(sized('item', { size: 12 }))] }] },
+      { type: 'codeBlock', content: [{ type: 'text', text: 'x' }] },
+      paragraph(sized('half', { size: 10.5 })),
+    );
+    const spans = (set: DecorationSet) => set.find().map((d) => ({ from: d.from, to: d.to, attrs: (d as unknown as { type: { attrs: Record<string, string> } }).type.attrs }));
+    const before = spans(lineSizeKey.getState(page.state)!);
+    edit(page);
+    const kept = spans(lineSizeKey.getState(page.state)!);
+    expect(kept).toEqual(spans(lineSizeDecorations(page.state.doc)));
+    expect(kept).not.toEqual(before);
   });
 
   test('follows document changes', async () => {

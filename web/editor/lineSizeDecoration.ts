@@ -1,6 +1,7 @@
 import type { Node as ProseMirrorNode } from '@tiptap/pm/model';
-import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { changedRanges } from './changedRanges';
 import { validFontSize } from './fontFamilies';
 
 /** Key of the plugin that gives uniformly sized blocks their size and numbering line height. */
@@ -33,33 +34,65 @@ export function uniformFontSize(block: ProseMirrorNode): number | null {
   return uniform ? size : null;
 }
 
+/** The decoration of `block` at `pos` when its text has one size (code blocks never have one), else null. */
+function blockDecoration(block: ProseMirrorNode, pos: number): Decoration | null {
+  if (block.type.spec.code) return null;
+  const size = uniformFontSize(block);
+  if (size === null) return null;
+  return Decoration.node(pos, pos + block.nodeSize, {
+    'data-size': String(size),
+    style: `font-size: ${size}pt; --num-h: ${numberLineHeight(size)}px`,
+  });
+}
+
 /** Decorations for every textblock (code blocks excepted) whose text has one size. */
 export function lineSizeDecorations(doc: ProseMirrorNode): DecorationSet {
   const decorations: Decoration[] = [];
   doc.descendants((node, pos) => {
     if (!node.isTextblock) return true;
-    if (node.type.spec.code) return false;
-    const size = uniformFontSize(node);
-    if (size !== null) {
-      decorations.push(
-        Decoration.node(pos, pos + node.nodeSize, {
-          'data-size': String(size),
-          style: `font-size: ${size}pt; --num-h: ${numberLineHeight(size)}px`,
-        }),
-      );
-    }
+    const decoration = blockDecoration(node, pos);
+    if (decoration) decorations.push(decoration);
     return false;
   });
   return DecorationSet.create(doc, decorations);
 }
 
-/** The `satirBoyutu` plugin: the decorations are rebuilt on creation and after every document change. */
+/**
+ * The decorations after `tr`: the earlier ones mapped through it, and those of the textblocks
+ * that the transaction wrote in made anew (a split or joined block reaches into the range written). A keystroke thus reads one block, not the
+ * whole page.
+ */
+function nextDecorations(previous: DecorationSet, tr: Transaction): DecorationSet {
+  if (!tr.docChanged) return previous;
+  const doc = tr.doc;
+  let decorations = previous.map(tr.mapping, doc);
+  const stale: Decoration[] = [];
+  const fresh: Decoration[] = [];
+  const seen = new Set<number>();
+  for (const [from, to] of changedRanges(tr)) {
+    // The same blocks as the walk below: those reaching into the range, not those that only touch it.
+    stale.push(...decorations.find(from, to).filter((d) => d.to > from && d.from < to));
+    doc.nodesBetween(from, to, (node, pos) => {
+      if (!node.isTextblock) return true;
+      if (!seen.has(pos)) {
+        seen.add(pos);
+        const decoration = blockDecoration(node, pos);
+        if (decoration) fresh.push(decoration);
+      }
+      return false;
+    });
+  }
+  if (stale.length > 0) decorations = decorations.remove(stale);
+  return fresh.length > 0 ? decorations.add(doc, fresh) : decorations;
+}
+
+/** The `satirBoyutu` plugin: the decorations are made on creation and kept up to date with every document change. */
 export function lineSizePlugin(): Plugin<DecorationSet> {
   return new Plugin<DecorationSet>({
     key: lineSizeKey,
     state: {
       init: (_config, state) => lineSizeDecorations(state.doc),
-      apply: (tr, previous) => (tr.docChanged ? lineSizeDecorations(tr.doc) : previous),
+      apply: (tr, previous) => nextDecorations(previous, tr),
     },
     props: {
       decorations: (state) => lineSizeKey.getState(state),

@@ -2,6 +2,7 @@ import { Extension } from '@tiptap/core';
 import type { Node as ProseMirrorNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { changedRanges } from './changedRanges';
 
 /** The attribute that carries a block's paragraph number; the page's style shows it in the gutter. */
 export const NUMBER_ATTRIBUTE = 'data-n';
@@ -16,7 +17,7 @@ interface Numbering {
 export const paragraphNumbersKey = new PluginKey<Numbering>('paragrafNumarasi');
 
 function isList(node: ProseMirrorNode): boolean {
-  return (node.type.spec.group ?? '').split(' ').includes('list');
+  return node.type.isInGroup('list');
 }
 
 /** How many numbers a top-level block takes: one per item of a list, else one. */
@@ -61,16 +62,6 @@ export function paragraphNumberDecorations(doc: ProseMirrorNode): DecorationSet 
     n += numbersOf(block);
   });
   return DecorationSet.create(doc, decorations);
-}
-
-/** The ranges of `tr.doc` that the transaction's steps wrote. */
-function changedRanges(tr: Transaction): [number, number][] {
-  const ranges: [number, number][] = [];
-  tr.mapping.maps.forEach((map, i) => {
-    const after = tr.mapping.slice(i + 1);
-    map.forEach((_oldStart, _oldEnd, newStart, newEnd) => ranges.push([after.map(newStart, -1), after.map(newEnd, 1)]));
-  });
-  return ranges;
 }
 
 /**

@@ -6,6 +6,7 @@ import { api } from '../../storage/ApiClient';
 import { errorText } from '../../storage/errorText';
 import { markOpening, OPENING_MARKS } from '../../storage/openingMarks';
 import { currentEditor, isRemoteChange, pageEditorOptions, wordCount } from '../../editor';
+import { layOutBlocksWhenIdle } from './blockLayout';
 import { keptPageEditors } from './keptPageEditors';
 import { shownStateTracker } from './shownStateTracker';
 
@@ -28,7 +29,8 @@ function makeEditor(store: AppStore, source: PageSource): Editor {
 /**
  * The page's editor, made once the source has loaded and mounted into `host`; when the view goes,
  * the editor is kept for a while (see {@link keptPageEditors}) and a later view of the same page
- * mounts it again instead of making a new one. It is registered as the current editor, reports
+ * mounts it again instead of making a new one; once drawn, its text is laid out whole at the
+ * next idle moment (see {@link layOutBlocksWhenIdle}). It is registered as the current editor, reports
  * its word count to the store after every change, and calls `onLocalEdit` for every change the
  * user made here (not for merged ones). `version` grows with every transaction that changes what
  * the toolbar or the find bar shows (format at the selection, find state), so that they follow
@@ -53,6 +55,7 @@ export function usePageEditor(
     const made = kept ?? makeEditor(store, source);
     host.append(made.view.dom);
     if (!kept) markOpening(OPENING_MARKS.built);
+    const stopLayout = layOutBlocksWhenIdle(host, made.view.dom);
     const unregister = currentEditor.register(made);
     const shownChanged = shownStateTracker(made);
     const onTransaction = ({ transaction }: { transaction: Parameters<typeof isRemoteChange>[0] }) => {
@@ -66,6 +69,7 @@ export function usePageEditor(
     setEditor(made);
     return () => {
       made.off('transaction', onTransaction);
+      stopLayout();
       unregister();
       keptPageEditors.keep(source, made);
       setEditor(null);
