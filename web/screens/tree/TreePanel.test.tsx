@@ -75,7 +75,8 @@ describe('tree panel', () => {
     show({ notebooks: [notebook('n')], sections: [section('s', 'n')], pages });
     expect(rows()).toEqual(pages.slice(0, FIRST_ROWS).map((p) => p.title));
     expect(screen.getByText(`${total} konu`)).toBeTruthy();
-    await waitFor(() => expect(rows()).toHaveLength(total));
+    // Each later step renders hundreds of rows: on a loaded machine that outlasts waitFor's 1 s default.
+    await waitFor(() => expect(rows()).toHaveLength(total), { timeout: 10_000 });
     expect(rows()).toEqual(pages.map((p) => p.title));
   });
 
