@@ -201,6 +201,11 @@ export class DeviceFileDoc {
     });
   }
 
+  /** Runs `task` on the document's queue: no merge or save of it runs meanwhile. */
+  whenSettled<T>(task: () => Promise<T>): Promise<T> {
+    return this.queue.run(task);
+  }
+
   /** Merges the folder again when some file was sealed with a closed lock (after a lock opened). */
   async retrySealed(): Promise<boolean> {
     if (this.sealed.size === 0) return false;

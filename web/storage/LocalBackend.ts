@@ -10,9 +10,13 @@ import { setBackendFactory, type LocalService } from './getBackend';
 import { idlePause } from './idlePause';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
 import { openSummaryStore } from './indexedSummaryStore';
+import { openKeptTreeStore, type KeptTreeStore } from './indexedTreeStore';
+import { KeptTree } from './KeptTree';
 import { Keyring } from './Keyring';
 import { unsavedEditsError, type LivePage, type PageHost, type PageRow } from './LivePage';
 import { LivePages } from './LivePages';
+import { localAuth } from './localAuth';
+import type { AuthMe } from './apiRoutes';
 import type { LockRecord } from './lockBookkeeping';
 import { keylessKeyring, type LockKeyring } from './LockKeyring';
 import { DEFAULT_LOCK_ITERATIONS } from './lockKeys';
@@ -33,6 +37,7 @@ import type { OpenedSummaryStore } from './SummaryStore';
 import { isoNow, type PageView } from './TreeCore';
 import type { TrashRow } from './trashOperations';
 import { unreadTreeFileError } from './treeErrors';
+import type { TreeView } from './treeView';
 import { sameId } from './uuid';
 import { writeWelcomePage } from './welcomePage';
 
@@ -51,6 +56,15 @@ export type KeyringFactory = (records: () => LockRecord[]) => LockKeyring;
 
 /** Opens where the summaries of the notes folder `folder` are kept across restarts (null: nowhere). */
 export type SummaryStoreOpener = (folder: string) => Promise<OpenedSummaryStore | null>;
+
+/** Opens where tree listings are kept across restarts (null: nowhere). */
+export type KeptTreeOpener = () => Promise<KeptTreeStore | null>;
+
+/** What the interface can show before the tree document is applied: who uses it and the kept tree. */
+export interface KeptStart {
+  me: AuthMe;
+  tree: TreeView;
+}
 
 /** A page of the board: its stickies. */
 export interface BoardPage {
@@ -116,6 +130,14 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly listing: RecentListingStorage;
   /** The kept summaries taken back and the missing ones built; null without a place to keep them. */
   indexed: Promise<void> | null = null;
+  /**
+   * The tree listing kept from an earlier run, when the tree files are still exactly those it was
+   * built from; settles before the tree document is applied (null when there is none, and when
+   * the start-up fails first). Requests still wait for {@link ready}.
+   */
+  readonly keptStart: Promise<KeptStart | null>;
+  private answerKept: (kept: KeptStart | null) => void = () => undefined;
+  private readonly keptTree: KeptTree | null;
 
   /**
    * `openSummaries`, when given, keeps page summaries across restarts; they are then taken back
@@ -126,14 +148,21 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     options: LocalBackendOptions = {},
     keyring: KeyringFactory = () => keylessKeyring,
     private readonly openSummaries: SummaryStoreOpener | null = null,
+    openKeptTree: KeptTreeOpener | null = null,
   ) {
     this.listing = new RecentListingStorage(storage);
     this.storage = this.listing;
     this.options = { pollMs: options.pollMs ?? 5000, lockIterations: options.lockIterations ?? DEFAULT_LOCK_ITERATIONS, appName: options.appName ?? 'Kavrak' };
     this.keyring = keyring(() => (this.started ? this.started.tree.locks() : []));
+    // Opened at once: the store is asked as soon as the tree folder is listed.
+    this.keptTree = openKeptTree ? new KeptTree(openKeptTree()) : null;
+    this.keptStart = new Promise((resolve) => (this.answerKept = resolve));
     this.ready = this.start();
     // Whoever needs the start-up waits for it and sees its failure; nobody else must.
-    this.ready.catch(() => undefined);
+    this.ready.then(
+      () => this.answerKept(null),
+      () => this.answerKept(null),
+    );
   }
 
   private async start(): Promise<void> {
@@ -143,6 +172,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     const openingSummaries = this.openSummaries?.(info.folder);
     openingSummaries?.catch(() => undefined);
     const listing = await this.storage.list(TREE_DIR);
+    await this.offerKeptTree(info, listing);
     const file = new DeviceFileDoc({ storage: this.storage, dir: TREE_DIR, device: info.device, codec: plainCodec });
     await file.load(listing);
     markStartupStep('tree-merged');
@@ -150,6 +180,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     this.watchTreeFile(tree);
     tree.setKeyring(this.keyring);
     this.started = { info, tree };
+    if (this.keptTree && !this.stopped) this.keptTree.follow(this);
     // A marker that exists but does not read is left alone, like one that reads.
     const marker = await this.storage.read(MARKER_PATH).catch(() => MARKER_BYTES);
     if (marker === null) {
@@ -163,6 +194,16 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     if (this.options.pollMs > 0 && !this.stopped) {
       this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
     }
+  }
+
+  /**
+   * Hands out the listing kept for the tree files `listing`, if any, and then lets the screens
+   * draw it: applying a large tree document holds the page's thread for a while.
+   */
+  private async offerKeptTree(info: StorageInfo, listing: StorageEntry[]): Promise<void> {
+    const tree = this.keptTree ? await this.keptTree.take(info.folder, info.device, listing) : null;
+    this.answerKept(tree && { me: localAuth(info.device, this.keyring.canLock), tree });
+    if (tree) await idlePause();
   }
 
   /** Tells the user while the tree's saves wait for its own file to read, and saves once it does. */
@@ -314,6 +355,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   /** Cancels polling. */
   stop(): void {
     this.stopped = true;
+    this.keptTree?.stop();
     if (this.timer !== null) clearInterval(this.timer);
     this.timer = null;
   }
@@ -596,5 +638,6 @@ setBackendFactory(
       options,
       (records) => new Keyring(records),
       typeof indexedDB === 'undefined' ? null : (folder) => openSummaryStore(indexedDB, folder),
+      typeof indexedDB === 'undefined' ? null : () => openKeptTreeStore(indexedDB),
     ),
 );
