@@ -4,7 +4,8 @@ import { entrySignature, type FolderStorage, type StorageEntry, type StorageInfo
 import type { DeviceFileDoc } from './DeviceFileDoc';
 import { idlePause } from './idlePause';
 import type { KeptTreeStore } from './indexedTreeStore';
-import { decodeKeptTree, encodeKeptTree, treeFilesSignature } from './keptTreeRecord';
+import type { EarlyKeptTree } from './EarlyAnswers';
+import { decodeKeptTree, encodeKeptTree, readKeptTreeRecord, treeFilesSignature, type KeptTreeRecord } from './keptTreeRecord';
 import { TaskQueue } from './TaskQueue';
 import type { TreeCore } from './TreeCore';
 import { closedTreeView, type TreeView } from './treeView';
@@ -14,6 +15,14 @@ export interface KeptTreeHost {
   readonly storage: FolderStorage;
   readonly info: StorageInfo;
   readonly tree: TreeCore;
+}
+
+/** A read of what is kept for one notes folder. */
+interface KeptRead {
+  folder: string;
+  record: Promise<KeptTreeRecord | null>;
+  /** The record (or the read's failure) is here. */
+  arrived: boolean;
 }
 
 /** How a try to keep the listing ended. */
@@ -54,32 +63,84 @@ export class KeptTree {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private unsavedTries = 0;
   private stopped = false;
+  private fetched: KeptRead | null = null;
 
-  /** `store` is where listings are kept; null when nowhere. */
+  private opening: Promise<KeptTreeStore | null> | null = null;
+
+  /**
+   * `openStore` opens where listings are kept (null: nowhere), on first need; `early` is what the
+   * page's early script read of it, or null when it read nothing, in which case the store is asked.
+   */
   constructor(
-    private readonly store: Promise<KeptTreeStore | null>,
+    private readonly openStore: () => Promise<KeptTreeStore | null>,
+    private readonly early: Promise<EarlyKeptTree | null> | null = null,
     private readonly delayMs = KEEP_DELAY_MS,
-  ) {
-    store.catch(() => undefined);
+  ) {}
+
+  private store(): Promise<KeptTreeStore | null> {
+    this.opening ??= this.openStore().catch(() => null);
+    return this.opening;
+  }
+
+  /** Starts reading what is kept for `folder`, ahead of {@link offer}. */
+  fetch(folder: string): KeptRead {
+    if (this.fetched?.folder === folder) return this.fetched;
+    const read: KeptRead = {
+      folder,
+      arrived: false,
+      record: (async () => {
+        if (this.early) {
+          // The early read found nothing when it answers null: a store not there yet is made
+          // later, when a listing is kept, not while the start-up waits for it.
+          const early = await this.early;
+          return early?.folder === folder ? readKeptTreeRecord(early.value) : null;
+        }
+        return (await (await this.store())?.get(folder)) ?? null;
+      })(),
+    };
+    read.record.then(
+      () => (read.arrived = true),
+      () => (read.arrived = true),
+    );
+    this.fetched = read;
+    return read;
   }
 
   /**
-   * The listing kept for `folder` when it was built from exactly the tree files `entries` on
-   * `device`; null when there is none, it differs or does not read, or the store takes too long.
+   * Hands the listing kept for `folder` to `answer` when it was built from exactly the tree files
+   * `entries` on `device` and is taken before those files are read; otherwise `answer` gets null
+   * (also when the store fails or takes too long). Answers what the tree's merge runs once the
+   * files are read, before it applies them: it answers null if nothing went out yet, else pauses
+   * for the screens to draw the listing, since applying a large tree holds the page's thread.
    */
-  async take(folder: string, device: string, entries: readonly StorageEntry[]): Promise<TreeView | null> {
-    const signature = treeFilesSignature(device, entries);
+  offer(folder: string, device: string, entries: readonly StorageEntry[], answer: (tree: TreeView | null) => void): () => Promise<void> {
+    const read = this.fetch(folder);
+    let settled = false;
+    let offered = false;
+    const settle = (tree: TreeView | null) => {
+      if (settled) return;
+      settled = true;
+      offered = tree !== null;
+      answer(tree);
+    };
+    const taking = this.take(read, device, entries).then(settle);
+    return async () => {
+      // Once the record is here only its decoding is left, which is worth the wait.
+      if (!settled && read.arrived) await taking;
+      if (offered) await idlePause();
+      settle(null);
+    };
+  }
+
+  private async take(read: KeptRead, device: string, entries: readonly StorageEntry[]): Promise<TreeView | null> {
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const lookup = (async () => {
-      const record = await (await this.store)?.get(folder);
-      if (!record || record.signature !== signature) return null;
-      const tree = decodeKeptTree(record.tree);
-      if (tree) this.keptSignature = signature;
-      return tree;
-    })();
     const late = new Promise<null>((resolve) => (timer = setTimeout(() => resolve(null), TAKE_TIMEOUT_MS)));
     try {
-      return await Promise.race([lookup, late]);
+      const record = await Promise.race([read.record, late]);
+      if (!record || record.signature !== treeFilesSignature(device, entries)) return null;
+      const tree = decodeKeptTree(record.tree);
+      if (tree) this.keptSignature = record.signature;
+      return tree;
     } catch (error) {
       console.warn('[yerel] saklı ağaç listesi okunamadı:', error);
       return null;
@@ -139,7 +200,7 @@ export class KeptTree {
           return { signature, tree: encodeKeptTree(closedTreeView(host.tree)) };
         });
         if (typeof built === 'string') return built;
-        const store = await this.store;
+        const store = await this.store();
         if (!store || this.stopped) return 'unsure';
         await store.put(host.info.folder, built);
         this.keptSignature = built.signature;

@@ -2,6 +2,7 @@ import type * as Y from 'yjs';
 import { exportAll, type BackupDocument } from './backupExport';
 import { importBatch } from './backupImport';
 import { DeviceFileDoc } from './DeviceFileDoc';
+import { takeEarlyKeptTree, type EarlyKeptTree } from './EarlyAnswers';
 import { plainCodec, type FileCodec } from './FileCodec';
 import { HISTORY_DIR, MARKER_PATH, PAGES_DIR, README_PATH, TREE_DIR } from './folderLayout';
 import { MARKER_BYTES, README_BYTES } from './folderMarker';
@@ -57,8 +58,11 @@ export type KeyringFactory = (records: () => LockRecord[]) => LockKeyring;
 /** Opens where the summaries of the notes folder `folder` are kept across restarts (null: nowhere). */
 export type SummaryStoreOpener = (folder: string) => Promise<OpenedSummaryStore | null>;
 
-/** Opens where tree listings are kept across restarts (null: nowhere). */
-export type KeptTreeOpener = () => Promise<KeptTreeStore | null>;
+/** Where tree listings are kept across restarts: how to open it (null: nowhere), and its early read if any. */
+export interface KeptTreeOpener {
+  open: () => Promise<KeptTreeStore | null>;
+  early: Promise<EarlyKeptTree | null> | null;
+}
 
 /** What the interface can show before the tree document is applied: who uses it and the kept tree. */
 export interface KeptStart {
@@ -154,8 +158,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     this.storage = this.listing;
     this.options = { pollMs: options.pollMs ?? 5000, lockIterations: options.lockIterations ?? DEFAULT_LOCK_ITERATIONS, appName: options.appName ?? 'Kavrak' };
     this.keyring = keyring(() => (this.started ? this.started.tree.locks() : []));
-    // Opened at once: the store is asked as soon as the tree folder is listed.
-    this.keptTree = openKeptTree ? new KeptTree(openKeptTree()) : null;
+    this.keptTree = openKeptTree ? new KeptTree(openKeptTree.open, openKeptTree.early) : null;
     this.keptStart = new Promise((resolve) => (this.answerKept = resolve));
     this.ready = this.start();
     // Whoever needs the start-up waits for it and sees its failure; nobody else must.
@@ -167,14 +170,16 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   private async start(): Promise<void> {
     const info = await this.storage.info();
+    // Asked before the kept summaries, which come back in large reads from the same storage.
+    this.keptTree?.fetch(info.folder);
     // Kept summaries take a while to come back on thousands of pages: they are read while the
     // tree loads, so that they are there when the first search is asked.
     const openingSummaries = this.openSummaries?.(info.folder);
     openingSummaries?.catch(() => undefined);
     const listing = await this.storage.list(TREE_DIR);
-    await this.offerKeptTree(info, listing);
     const file = new DeviceFileDoc({ storage: this.storage, dir: TREE_DIR, device: info.device, codec: plainCodec });
-    await file.load(listing);
+    const answer = (tree: TreeView | null) => this.answerKept(tree && { me: localAuth(info.device, this.keyring.canLock), tree });
+    await file.load(listing, this.keptTree?.offer(info.folder, info.device, listing, answer));
     markStartupStep('tree-merged');
     const tree = new NotesTree(file);
     this.watchTreeFile(tree);
@@ -194,16 +199,6 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     if (this.options.pollMs > 0 && !this.stopped) {
       this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
     }
-  }
-
-  /**
-   * Hands out the listing kept for the tree files `listing`, if any, and then lets the screens
-   * draw it: applying a large tree document holds the page's thread for a while.
-   */
-  private async offerKeptTree(info: StorageInfo, listing: StorageEntry[]): Promise<void> {
-    const tree = this.keptTree ? await this.keptTree.take(info.folder, info.device, listing) : null;
-    this.answerKept(tree && { me: localAuth(info.device, this.keyring.canLock), tree });
-    if (tree) await idlePause();
   }
 
   /** Tells the user while the tree's saves wait for its own file to read, and saves once it does. */
@@ -638,6 +633,6 @@ setBackendFactory(
       options,
       (records) => new Keyring(records),
       typeof indexedDB === 'undefined' ? null : (folder) => openSummaryStore(indexedDB, folder),
-      typeof indexedDB === 'undefined' ? null : () => openKeptTreeStore(indexedDB),
+      typeof indexedDB === 'undefined' ? null : { open: () => openKeptTreeStore(indexedDB), early: takeEarlyKeptTree() },
     ),
 );

@@ -1,5 +1,5 @@
 import { deleteDatabase, openDatabase, requestDone, transactionDone } from './indexedDatabase';
-import type { KeptTreeRecord } from './keptTreeRecord';
+import { readKeptTreeRecord, type KeptTreeRecord } from './keptTreeRecord';
 
 /** The database of kept tree listings in the app origin's IndexedDB, one record per notes folder. */
 export const TREE_DATABASE = 'kv.agac';
@@ -17,18 +17,11 @@ export interface KeptTreeStore {
   put(folder: string, record: KeptTreeRecord): Promise<void>;
 }
 
-function isRecord(value: unknown): value is KeptTreeRecord {
-  if (typeof value !== 'object' || value === null) return false;
-  const { signature, tree } = value as Record<string, unknown>;
-  return typeof signature === 'string' && typeof tree === 'string';
-}
-
 class IndexedTreeStore implements KeptTreeStore {
   constructor(private readonly db: IDBDatabase) {}
 
   async get(folder: string): Promise<KeptTreeRecord | null> {
-    const value = await requestDone(this.db.transaction(STORE, 'readonly').objectStore(STORE).get(folder));
-    return isRecord(value) ? { signature: value.signature, tree: value.tree } : null;
+    return readKeptTreeRecord(await requestDone(this.db.transaction(STORE, 'readonly').objectStore(STORE).get(folder)));
   }
 
   async put(folder: string, record: KeptTreeRecord): Promise<void> {

@@ -16,6 +16,13 @@ export interface KeptTreeRecord {
   tree: string;
 }
 
+/** The record `value` read back, or null when it is not of the record's shape. */
+export function readKeptTreeRecord(value: unknown): KeptTreeRecord | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const { signature, tree } = value as Record<string, unknown>;
+  return typeof signature === 'string' && typeof tree === 'string' ? { signature, tree } : null;
+}
+
 /**
  * The signature of a notes tree as stored: this device, the listing's format and the path, size
  * and modification time of every file of the tree folder. Two listings of the same files in
@@ -29,67 +36,77 @@ export function treeFilesSignature(device: string, entries: readonly StorageEntr
 
 type Kind = 'string' | 'number' | 'nullable';
 
-const NOTEBOOK_FIELDS = { id: 'string', name: 'string', position: 'number' } satisfies Record<keyof NotebookView, Kind>;
-const SECTION_FIELDS = {
-  id: 'string',
-  notebookId: 'string',
-  parentId: 'nullable',
-  name: 'string',
-  color: 'string',
-  position: 'number',
-} satisfies Record<Exclude<keyof SectionTreeRow, 'lock'>, Kind>;
-const PAGE_FIELDS = {
-  id: 'string',
-  sectionId: 'string',
-  parentId: 'nullable',
-  title: 'string',
-  position: 'number',
-  stickyCount: 'number',
-  updatedAt: 'string',
-  contentUpdatedAt: 'nullable',
-} satisfies Record<keyof PageView, Kind>;
+// Each row is kept as the array of its fields' values in this order: far quicker to read back
+// than objects that repeat every key.
+const NOTEBOOK_FIELDS = [
+  ['id', 'string'],
+  ['name', 'string'],
+  ['position', 'number'],
+] as const satisfies readonly (readonly [keyof NotebookView, Kind])[];
+const SECTION_FIELDS = [
+  ['id', 'string'],
+  ['notebookId', 'string'],
+  ['parentId', 'nullable'],
+  ['name', 'string'],
+  ['color', 'string'],
+  ['position', 'number'],
+  // Only what shows while every lock is closed is ever kept: "closed" or nothing.
+  ['lock', 'nullable'],
+] as const satisfies readonly (readonly [keyof SectionTreeRow, Kind])[];
+const PAGE_FIELDS = [
+  ['id', 'string'],
+  ['sectionId', 'string'],
+  ['parentId', 'nullable'],
+  ['title', 'string'],
+  ['position', 'number'],
+  ['stickyCount', 'number'],
+  ['updatedAt', 'string'],
+  ['contentUpdatedAt', 'nullable'],
+] as const satisfies readonly (readonly [keyof PageView, Kind])[];
+
+type Fields = readonly (readonly [string, Kind])[];
 
 function fits(value: unknown, kind: Kind): boolean {
   if (kind === 'number') return typeof value === 'number' && Number.isFinite(value);
   return typeof value === 'string' || (kind === 'nullable' && value === null);
 }
 
-/** The row with exactly `fields`, or null when one is missing or of the wrong kind. */
-function readRow<T>(value: unknown, fields: Record<string, Kind>): T | null {
-  if (typeof value !== 'object' || value === null) return null;
-  const source = value as Record<string, unknown>;
-  const row: Record<string, unknown> = {};
-  for (const [key, kind] of Object.entries(fields)) {
-    if (!fits(source[key], kind)) return null;
-    row[key] = source[key];
-  }
-  return row as T;
+function encodeRows(rows: readonly object[], fields: Fields): unknown[][] {
+  return rows.map((row) => fields.map(([key]) => (row as Record<string, unknown>)[key] ?? null));
 }
 
-function readRows<T>(value: unknown, read: (row: unknown) => T | null): T[] | null {
+/** The rows kept as `value`, or null when one is not an array of `fields`' values of their kinds. */
+function decodeRows<T>(value: unknown, fields: Fields): T[] | null {
   if (!Array.isArray(value)) return null;
   const rows: T[] = [];
-  for (const item of value) {
-    const row = read(item);
-    if (row === null) return null;
-    rows.push(row);
+  for (const values of value) {
+    if (!Array.isArray(values) || values.length !== fields.length) return null;
+    const row: Record<string, unknown> = {};
+    for (let i = 0; i < fields.length; i++) {
+      if (!fits(values[i], fields[i][1])) return null;
+      row[fields[i][0]] = values[i];
+    }
+    rows.push(row as T);
   }
   return rows;
 }
 
-function readSection(value: unknown): SectionTreeRow | null {
-  const row = readRow<SectionTreeRow>(value, SECTION_FIELDS);
-  if (row === null) return null;
-  // Only what shows while every lock is closed is ever kept: an open lock here is not ours.
-  const lock = (value as Record<string, unknown>).lock;
-  if (lock === 'closed') row.lock = lock;
-  else if (lock !== undefined) return null;
-  return row;
+function decodeSections(value: unknown): SectionTreeRow[] | null {
+  const rows = decodeRows<SectionTreeRow & { lock: string | null }>(value, SECTION_FIELDS);
+  if (rows === null) return null;
+  for (const row of rows) {
+    if (row.lock === null) delete (row as { lock?: unknown }).lock;
+    else if (row.lock !== 'closed') return null;
+  }
+  return rows;
 }
 
-/** The text a tree view is kept as. */
+/**
+ * The text a tree view is kept as. Sections show their lock only as "closed": `tree` must be the
+ * view while every lock is closed (`closedTreeView`).
+ */
 export function encodeKeptTree(tree: TreeView): string {
-  return JSON.stringify(tree);
+  return JSON.stringify([encodeRows(tree.notebooks, NOTEBOOK_FIELDS), encodeRows(tree.sections, SECTION_FIELDS), encodeRows(tree.pages, PAGE_FIELDS)]);
 }
 
 /** The tree view kept as `text`, or null when it does not read as one whole. */
@@ -101,13 +118,9 @@ export function decodeKeptTree(text: unknown): TreeView | null {
   } catch {
     return null;
   }
-  if (typeof value !== 'object' || value === null) return null;
-  const { notebooks, sections, pages } = value as Record<string, unknown>;
-  const tree = {
-    notebooks: readRows(notebooks, (row) => readRow<NotebookView>(row, NOTEBOOK_FIELDS)),
-    sections: readRows(sections, readSection),
-    pages: readRows(pages, (row) => readRow<PageView>(row, PAGE_FIELDS)),
-  };
-  if (!tree.notebooks || !tree.sections || !tree.pages) return null;
-  return tree as TreeView;
+  if (!Array.isArray(value) || value.length !== 3) return null;
+  const notebooks = decodeRows<NotebookView>(value[0], NOTEBOOK_FIELDS);
+  const sections = decodeSections(value[1]);
+  const pages = decodeRows<PageView>(value[2], PAGE_FIELDS);
+  return notebooks && sections && pages ? { notebooks, sections, pages } : null;
 }
