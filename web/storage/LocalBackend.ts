@@ -12,7 +12,7 @@ import { idlePause } from './idlePause';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
 import { openSummaryStore } from './indexedSummaryStore';
 import { openKeptTreeStore, type KeptTreeStore } from './indexedTreeStore';
-import { KeptTree } from './KeptTree';
+import { KeptTree, type KeepOutcome } from './KeptTree';
 import { Keyring } from './Keyring';
 import { unsavedEditsError, type LivePage, type PageHost, type PageRow } from './LivePage';
 import { LivePages } from './LivePages';
@@ -332,6 +332,11 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     await this.pagePoll.run();
     await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
+  }
+
+  /** Keeps the tree's listing for the next start now; it is kept in the background after changes anyway. */
+  keepTreeListing(): Promise<KeepOutcome> {
+    return this.keptTree ? this.keptTree.keep(this) : Promise.resolve('unsure');
   }
 
   /** While frozen (the notes folder is being switched) no page is written by its timer and polls do nothing. */
