@@ -30,6 +30,12 @@ export type KeepOutcome = 'kept' | 'current' | 'unsaved' | 'unsure';
 
 /** The longest the start-up waits for a kept listing before it goes on without one. */
 const TAKE_TIMEOUT_MS = 1000;
+/**
+ * Tree bytes applied per millisecond, roughly: a record still on its way is waited for a quarter
+ * of the time applying the tree files would hold the page, since only then is it worth the wait.
+ */
+const WAIT_BYTES_PER_MS = 4 * 3500;
+
 /** Quiet time after the tree's last change before its listing is kept again. */
 const KEEP_DELAY_MS = 1000;
 /** Tries in a row that meet unsaved changes before keeping waits for the tree's next change. */
@@ -124,9 +130,11 @@ export class KeptTree {
       answer(tree);
     };
     const taking = this.take(read, device, entries).then(settle);
+    const bytes = entries.reduce((sum, entry) => sum + (entry.path.endsWith(DOC_SUFFIX) ? entry.size : 0), 0);
     return async () => {
       // Once the record is here only its decoding is left, which is worth the wait.
       if (!settled && read.arrived) await taking;
+      else if (!settled) await Promise.race([taking, new Promise((resolve) => setTimeout(resolve, bytes / WAIT_BYTES_PER_MS))]);
       if (offered) await idlePause();
       settle(null);
     };
