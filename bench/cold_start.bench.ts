@@ -1,7 +1,9 @@
 // Cold start of the real program on 1,000 and on 10,000 pages, timed by its own start-up trace
 // (no test driver attached), side by side with the bare WebKitGTK window of
 // bench/reference_window.cpp: runs alternate between the two, so both meet the same load of
-// the machine. VELINTO_BASELINE may name an earlier build of the program, to compare a change
+// the machine. Each program starts twice on its notes folder: first in a new profile, then again
+// in the same profile, as a user's later starts are (with what the first start kept, such as the
+// tree's listing). VELINTO_BASELINE may name an earlier build of the program, to compare a change
 // in the same run.
 import { cpSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
@@ -47,10 +49,24 @@ function summary(name: string, starts: TracedStart[], milestones: string[]): str
   return `${name}, time since process start:\n${lines.join('\n')}`;
 }
 
-/** `runs` starts of the bare window and of each program on a copy of `template`, in turn. */
-async function coldStarts(template: string): Promise<{ bare: TracedStart[]; programs: { name: string; path: string; starts: TracedStart[] }[] }> {
+/** How long a first start is left running before it is ended: enough to keep what it keeps in the background. */
+const FIRST_RUN_EXTRA_MS = 4000;
+
+interface Series {
+  name: string;
+  path: string;
+  starts: TracedStart[];
+}
+
+/**
+ * `runs` starts of the bare window and, in turn, of each program on a copy of `template`, each
+ * followed by a restart in the same profile.
+ */
+async function coldStarts(template: string): Promise<{ bare: TracedStart[]; programs: Series[] }> {
   const bare: TracedStart[] = [];
-  const programs = [{ name: 'program', path: binary }, ...(baseline ? [{ name: 'baseline', path: baseline }] : [])].map((p) => ({ ...p, starts: [] as TracedStart[] }));
+  const builds = [{ name: 'program', path: binary }, ...(baseline ? [{ name: 'baseline', path: baseline }] : [])];
+  const first = builds.map((build) => ({ ...build, starts: [] as TracedStart[] }));
+  const again = builds.map((build) => ({ ...build, name: `${build.name}, started again`, starts: [] as TracedStart[] }));
   for (let run = 0; run < runs; run++) {
     const referenceSandbox = new Sandbox();
     try {
@@ -58,17 +74,20 @@ async function coldStarts(template: string): Promise<{ bare: TracedStart[]; prog
     } finally {
       referenceSandbox.remove();
     }
-    for (const program of programs) {
+    for (const [i, build] of builds.entries()) {
       const sandbox = new Sandbox();
+      const env = { KAVRAK_ACILIS_IZI: '1' };
       try {
         cpSync(template, sandbox.notes, { recursive: true });
-        program.starts.push(await tracedStart(program.path, sandbox, 'page-editable', { KAVRAK_ACILIS_IZI: '1' }));
+        const linger = () => new Promise<void>((resolve) => setTimeout(resolve, FIRST_RUN_EXTRA_MS));
+        first[i].starts.push(await tracedStart(build.path, sandbox, 'page-editable', env, undefined, linger));
+        again[i].starts.push(await tracedStart(build.path, sandbox, 'page-editable', env));
       } finally {
         sandbox.remove();
       }
     }
   }
-  return { bare, programs };
+  return { bare, programs: [...first, ...again] };
 }
 
 /** The report of one series; `goal` words the goal given the tree's and the page's medians and the bare window's. */
@@ -90,7 +109,7 @@ function report(pages: number, series: Awaited<ReturnType<typeof coldStarts>>, g
   return lines.join('\n');
 }
 
-it(`cold start on 1000 pages against the bare WebKitGTK window, ${runs} runs each`, async () => {
+it(`cold start on 1000 pages against the bare WebKitGTK window, ${runs} runs each`, { timeout: 1_200_000 }, async () => {
   const template = await generatedFolder(1000);
   try {
     const series = await coldStarts(template);
@@ -108,7 +127,7 @@ it(`cold start on 1000 pages against the bare WebKitGTK window, ${runs} runs eac
   }
 });
 
-it(`cold start on 10000 pages against the bare WebKitGTK window, ${runs} runs each`, { timeout: 900_000 }, async () => {
+it(`cold start on 10000 pages against the bare WebKitGTK window, ${runs} runs each`, { timeout: 1_800_000 }, async () => {
   // A thousand topics in each of ten sections: the tree panel's largest list.
   const template = writtenFolder(10_000);
   try {

@@ -58,6 +58,12 @@ export function initialState(theme: 'light' | 'dark' = 'light'): AppState {
 }
 
 type Listener = () => void;
+
+/** Who is signed in, and what the data interface offers. */
+export interface SignIn {
+  user: User | null;
+  features: Record<string, boolean>;
+}
 type PageSourceFactory = (userId: string, pageId: string) => PageSource;
 
 /**
@@ -137,25 +143,52 @@ export class AppStore {
     for (const id of pageIds) this.releasePageSource(id);
   }
 
+  /** Destroys and forgets every page source (their service is gone). */
+  releaseAllPageSources(): void {
+    this.releasePageSources([...this.sources.keys()]);
+  }
+
   // --- start-up and tree -----------------------------------------------------------------
 
   /** Connects the local service, signs in the device user and loads the tree. */
   async init(): Promise<void> {
     try {
       await this.deps.startLocal(this);
-      const me = (await this.deps.api.get('/api/auth/me')) as { user: User | null; features: Record<string, boolean> };
-      const prefs = me.user ? readUiPrefs(this.deps.storage, me.user.id) : {};
-      this.set({ user: me.user, features: me.features, authReady: true, bootError: null, ...prefs });
+      const me = (await this.deps.api.get('/api/auth/me')) as SignIn;
+      this.signIn(me);
       if (me.user) await this.loadTree();
     } catch (error) {
       this.set({ authReady: true, bootError: errorText(error) });
     }
   }
 
+  private signIn(me: SignIn): void {
+    const prefs = me.user ? readUiPrefs(this.deps.storage, me.user.id) : {};
+    this.set({ user: me.user, features: me.features, authReady: true, bootError: null, ...prefs });
+  }
+
+  /**
+   * Shows the tree kept from the last run while the notes service still starts: signs its user in
+   * and lays the tree out as a load would; the first load replaces it. Pages opened meanwhile load
+   * once the service is ready, and changes asked meanwhile wait for it too.
+   */
+  showKeptTree(me: SignIn, tree: TreeView): void {
+    this.signIn(me);
+    if (!me.user) return;
+    markStartupStep('tree-answered');
+    this.showTree(tree);
+    markStartupStep('tree-stored');
+  }
+
   /** Loads the tree and settles what is current and open; failures reach the caller. */
   async loadTree(): Promise<void> {
     const tree = (await this.deps.api.get('/api/tree')) as TreeView;
     markStartupStep('tree-answered');
+    this.showTree(tree);
+    markStartupStep('tree-stored');
+  }
+
+  private showTree(tree: TreeView): void {
     const before = this.state;
     const ids = new Set(tree.pages.map((p) => p.id));
     const pages = tree.pages.map((p) => {
@@ -177,7 +210,6 @@ export class AppStore {
       activePageId,
       recent: this.capRecent(recent),
     });
-    markStartupStep('tree-stored');
   }
 
   // --- plain state changes -------------------------------------------------------------

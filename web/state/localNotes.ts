@@ -1,11 +1,15 @@
+import type { KeptStart } from '../storage/LocalBackend';
 import type { PageOpener } from './LocalPageSource';
 
 /**
- * What the state layer needs of the local notes service (its LocalBackend): start-up, change
- * and problem reports, flushing and freezing around a folder switch, open pages and images.
+ * What the state layer needs of the local notes service (its LocalBackend): start-up and the
+ * tree kept from the last run, change and problem reports, flushing and freezing around a folder
+ * switch, open pages and images.
  */
 export interface LocalNotes extends PageOpener {
   readonly ready: Promise<unknown>;
+  /** The tree kept from the last run, to show until the service is ready; settles before it is. */
+  readonly keptStart: Promise<KeptStart | null>;
   onTreeChange(callback: () => void): () => void;
   onProblem(callback: (message: string | null) => void): () => void;
   onLockClosed(callback: () => void): () => void;

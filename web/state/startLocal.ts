@@ -22,8 +22,9 @@ export interface LocalStartDeps {
 let pageHooksInstalled = false;
 
 /**
- * Connects the local notes service to the store: waits for its start-up (failing with status 0,
- * "klasor_yok"), makes page sources open its pages, reloads the tree on its changes, shows its
+ * Connects the local notes service to the store: makes page sources open its pages, shows the
+ * tree kept from the last run while the service starts when there is one, waits for its start-up
+ * (failing with status 0, "klasor_yok"), reloads the tree on its changes, shows its
  * problems, installs the quit hook and the sealed-image resolver, starts sync, and once per page
  * load flushes on page hide and starts the idle auto-lock.
  */
@@ -31,15 +32,19 @@ export async function startLocal(store: AppStore, deps: LocalStartDeps): Promise
   let backend: LocalNotes;
   try {
     backend = deps.backend();
+    // Pages opened from a kept tree wait inside the service for its start-up.
+    const opener = backend;
+    store.setPageSourceFactory((_user, pageId) => LocalPageSource.open(opener, pageId));
+    const kept = await backend.keptStart;
+    if (kept) store.showKeptTree(kept.me, kept.tree);
     await backend.ready;
     markStartupStep('notes-ready');
   } catch (error) {
     resetBackend();
+    store.releaseAllPageSources();
     const detail = error instanceof Error && error.message ? ` (${error.message})` : '';
     throw new ApiError(0, 'klasor_yok', `Notlar klasörü açılamadı.${detail}`);
   }
-
-  store.setPageSourceFactory((_user, pageId) => LocalPageSource.open(backend, pageId));
   backend.onTreeChange(() => void store.loadTree().catch(() => undefined));
   backend.onProblem((message) => {
     if (message) store.toast(`Notlar klasörüne yazılamıyor, yeniden denenecek. (${message})`, 'error');

@@ -84,9 +84,13 @@ export class DeviceFileDoc {
     return this.closed;
   }
 
-  /** Merges the given entries, or a fresh listing of the folder. */
-  async load(entries?: StorageEntry[]): Promise<boolean> {
-    return this.merge(entries ?? (await this.storage.list(this.dir)));
+  /**
+   * Merges the given entries, or a fresh listing of the folder; `beforeApply`, when given, runs
+   * once the first file due was read, before anything is applied.
+   */
+  async load(entries?: StorageEntry[], beforeApply?: () => Promise<void>): Promise<boolean> {
+    const listed = entries ?? (await this.storage.list(this.dir));
+    return this.queue.run(() => this.mergeNow(listed, beforeApply));
   }
 
   /**
@@ -98,7 +102,7 @@ export class DeviceFileDoc {
     return this.queue.run(() => this.mergeNow(entries));
   }
 
-  private async mergeNow(entries: StorageEntry[]): Promise<boolean> {
+  private async mergeNow(entries: StorageEntry[], beforeApply?: () => Promise<void>): Promise<boolean> {
     let changed = false;
     const watch = () => {
       changed = true;
@@ -123,6 +127,7 @@ export class DeviceFileDoc {
         if (this.closed) break;
         const decoded = await reads[at];
         if (this.dir === TREE_DIR) markStartupStep('tree-file-read');
+        if (at === 0) await beforeApply?.();
         if (this.closed) break;
         if (decoded instanceof Error) {
           // Not remembered by signature: the own file is read again at the next merge.
@@ -199,6 +204,11 @@ export class DeviceFileDoc {
       }
       return true;
     });
+  }
+
+  /** Runs `task` on the document's queue: no merge or save of it runs meanwhile. */
+  whenSettled<T>(task: () => Promise<T>): Promise<T> {
+    return this.queue.run(task);
   }
 
   /** Merges the folder again when some file was sealed with a closed lock (after a lock opened). */

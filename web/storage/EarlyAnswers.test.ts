@@ -1,6 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { takeEarlyAnswers } from './EarlyAnswers';
+import { IDBFactory } from 'fake-indexeddb';
+import { takeEarlyAnswers, takeEarlyKeptTree } from './EarlyAnswers';
+import { openKeptTreeStore, TREE_DATABASE } from './indexedTreeStore';
 import type { ShellInvoke } from './shellInvoke';
 import { ShellFolderStorage } from './ShellFolderStorage';
 
@@ -34,6 +36,8 @@ afterEach(() => {
   const page = globalThis as Record<string, unknown>;
   delete page.__kavrakInvoke;
   delete page.__velintoEarlyAnswers;
+  delete page.__velintoKeptTree;
+  delete page.indexedDB;
 });
 
 describe('the early script and the storage that takes its answers', () => {
@@ -71,5 +75,21 @@ describe('the early script and the storage that takes its answers', () => {
     const later = shell();
     await new ShellFolderStorage(later, takeEarlyAnswers()).list('agac');
     expect(later).toHaveBeenCalledOnce();
+  });
+
+  it('reads the tree listing kept for the folder it is told of, and leaves a missing database for the service to make', async () => {
+    const page = globalThis as Record<string, unknown>;
+    const factory = new IDBFactory();
+    page.indexedDB = factory;
+    await runEarlyScript(shell());
+    takeEarlyAnswers();
+    expect(await takeEarlyKeptTree()).toBeNull();
+    expect((await factory.databases()).map((db) => db.name)).not.toContain(TREE_DATABASE);
+
+    const record = { signature: 'imza', tree: '[[],[],[]]' };
+    await (await openKeptTreeStore(factory))!.put('/n', record);
+    await runEarlyScript(shell());
+    expect(await takeEarlyKeptTree()).toEqual({ folder: '/n', value: record });
+    expect(takeEarlyKeptTree()).toBeNull();
   });
 });

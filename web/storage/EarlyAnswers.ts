@@ -27,6 +27,26 @@ export class EarlyAnswers {
   }
 }
 
+/** What the early script read of the kept tree listings: the notes folder's record as stored, if it could read one. */
+export interface EarlyKeptTree {
+  folder: string;
+  value: unknown;
+}
+
+const KEPT_TREE_NAME = '__velintoKeptTree';
+
+/**
+ * The early script's read of the tree listing kept for the notes folder, handed out to the first
+ * caller only; null outside the shell (nothing was read early).
+ */
+export function takeEarlyKeptTree(): Promise<EarlyKeptTree | null> | null {
+  const holder = globalThis as Record<string, unknown>;
+  const kept = holder[KEPT_TREE_NAME];
+  if (!(kept instanceof Promise)) return null;
+  delete holder[KEPT_TREE_NAME];
+  return kept.catch(() => null) as Promise<EarlyKeptTree | null>;
+}
+
 /** The early script's answers, handed out to the first caller only (none outside the shell). */
 export function takeEarlyAnswers(): EarlyAnswers {
   const holder = globalThis as Record<string, unknown>;

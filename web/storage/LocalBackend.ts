@@ -2,6 +2,7 @@ import type * as Y from 'yjs';
 import { exportAll, type BackupDocument } from './backupExport';
 import { importBatch } from './backupImport';
 import { DeviceFileDoc } from './DeviceFileDoc';
+import { takeEarlyKeptTree, type EarlyKeptTree } from './EarlyAnswers';
 import { plainCodec, type FileCodec } from './FileCodec';
 import { HISTORY_DIR, MARKER_PATH, PAGES_DIR, README_PATH, TREE_DIR } from './folderLayout';
 import { MARKER_BYTES, README_BYTES } from './folderMarker';
@@ -10,9 +11,13 @@ import { setBackendFactory, type LocalService } from './getBackend';
 import { idlePause } from './idlePause';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
 import { openSummaryStore } from './indexedSummaryStore';
+import { openKeptTreeStore, type KeptTreeStore } from './indexedTreeStore';
+import { KeptTree, type KeepOutcome } from './KeptTree';
 import { Keyring } from './Keyring';
 import { unsavedEditsError, type LivePage, type PageHost, type PageRow } from './LivePage';
 import { LivePages } from './LivePages';
+import { localAuth } from './localAuth';
+import type { AuthMe } from './apiRoutes';
 import type { LockRecord } from './lockBookkeeping';
 import { keylessKeyring, type LockKeyring } from './LockKeyring';
 import { DEFAULT_LOCK_ITERATIONS } from './lockKeys';
@@ -33,6 +38,7 @@ import type { OpenedSummaryStore } from './SummaryStore';
 import { isoNow, type PageView } from './TreeCore';
 import type { TrashRow } from './trashOperations';
 import { unreadTreeFileError } from './treeErrors';
+import type { TreeView } from './treeView';
 import { sameId } from './uuid';
 import { writeWelcomePage } from './welcomePage';
 
@@ -51,6 +57,18 @@ export type KeyringFactory = (records: () => LockRecord[]) => LockKeyring;
 
 /** Opens where the summaries of the notes folder `folder` are kept across restarts (null: nowhere). */
 export type SummaryStoreOpener = (folder: string) => Promise<OpenedSummaryStore | null>;
+
+/** Where tree listings are kept across restarts: how to open it (null: nowhere), and its early read if any. */
+export interface KeptTreeOpener {
+  open: () => Promise<KeptTreeStore | null>;
+  early: Promise<EarlyKeptTree | null> | null;
+}
+
+/** What the interface can show before the tree document is applied: who uses it and the kept tree. */
+export interface KeptStart {
+  me: AuthMe;
+  tree: TreeView;
+}
 
 /** A page of the board: its stickies. */
 export interface BoardPage {
@@ -116,6 +134,14 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly listing: RecentListingStorage;
   /** The kept summaries taken back and the missing ones built; null without a place to keep them. */
   indexed: Promise<void> | null = null;
+  /**
+   * The tree listing kept from an earlier run, when the tree files are still exactly those it was
+   * built from; settles before the tree document is applied (null when there is none, and when
+   * the start-up fails first). Requests still wait for {@link ready}.
+   */
+  readonly keptStart: Promise<KeptStart | null>;
+  private answerKept: (kept: KeptStart | null) => void = () => undefined;
+  private readonly keptTree: KeptTree | null;
 
   /**
    * `openSummaries`, when given, keeps page summaries across restarts; they are then taken back
@@ -126,30 +152,40 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     options: LocalBackendOptions = {},
     keyring: KeyringFactory = () => keylessKeyring,
     private readonly openSummaries: SummaryStoreOpener | null = null,
+    openKeptTree: KeptTreeOpener | null = null,
   ) {
     this.listing = new RecentListingStorage(storage);
     this.storage = this.listing;
     this.options = { pollMs: options.pollMs ?? 5000, lockIterations: options.lockIterations ?? DEFAULT_LOCK_ITERATIONS, appName: options.appName ?? 'Kavrak' };
     this.keyring = keyring(() => (this.started ? this.started.tree.locks() : []));
+    this.keptTree = openKeptTree ? new KeptTree(openKeptTree.open, openKeptTree.early) : null;
+    this.keptStart = new Promise((resolve) => (this.answerKept = resolve));
     this.ready = this.start();
     // Whoever needs the start-up waits for it and sees its failure; nobody else must.
-    this.ready.catch(() => undefined);
+    this.ready.then(
+      () => this.answerKept(null),
+      () => this.answerKept(null),
+    );
   }
 
   private async start(): Promise<void> {
     const info = await this.storage.info();
+    // Asked before the kept summaries, which come back in large reads from the same storage.
+    this.keptTree?.fetch(info.folder);
     // Kept summaries take a while to come back on thousands of pages: they are read while the
     // tree loads, so that they are there when the first search is asked.
     const openingSummaries = this.openSummaries?.(info.folder);
     openingSummaries?.catch(() => undefined);
     const listing = await this.storage.list(TREE_DIR);
     const file = new DeviceFileDoc({ storage: this.storage, dir: TREE_DIR, device: info.device, codec: plainCodec });
-    await file.load(listing);
+    const answer = (tree: TreeView | null) => this.answerKept(tree && { me: localAuth(info.device, this.keyring.canLock), tree });
+    await file.load(listing, this.keptTree?.offer(info.folder, info.device, listing, answer));
     markStartupStep('tree-merged');
     const tree = new NotesTree(file);
     this.watchTreeFile(tree);
     tree.setKeyring(this.keyring);
     this.started = { info, tree };
+    if (this.keptTree && !this.stopped) this.keptTree.follow(this);
     // A marker that exists but does not read is left alone, like one that reads.
     const marker = await this.storage.read(MARKER_PATH).catch(() => MARKER_BYTES);
     if (marker === null) {
@@ -298,6 +334,11 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     if (changed) this.notifyTree();
   }
 
+  /** Keeps the tree's listing for the next start now; it is kept in the background after changes anyway. */
+  keepTreeListing(): Promise<KeepOutcome> {
+    return this.keptTree ? this.keptTree.keep(this) : Promise.resolve('unsure');
+  }
+
   /** While frozen (the notes folder is being switched) no page is written by its timer and polls do nothing. */
   freeze(): void {
     this.frozen = true;
@@ -314,6 +355,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   /** Cancels polling. */
   stop(): void {
     this.stopped = true;
+    this.keptTree?.stop();
     if (this.timer !== null) clearInterval(this.timer);
     this.timer = null;
   }
@@ -596,5 +638,6 @@ setBackendFactory(
       options,
       (records) => new Keyring(records),
       typeof indexedDB === 'undefined' ? null : (folder) => openSummaryStore(indexedDB, folder),
+      typeof indexedDB === 'undefined' ? null : { open: () => openKeptTreeStore(indexedDB), early: takeEarlyKeptTree() },
     ),
 );

@@ -1,5 +1,6 @@
 import type { ApiRoutes, Ok, RouteName } from './apiRoutes';
 import type { LocalBackend } from './LocalBackend';
+import { localAuth } from './localAuth';
 
 /** What a matched route is handed. */
 export interface RouteRequest {
@@ -23,10 +24,7 @@ const ok: Ok = { ok: true };
  * shape than the table's, a type error.
  */
 export const LOCAL_ROUTES: { [K in RouteName]: RouteRun<K> } = {
-  'GET /api/auth/me': (backend) => ({
-    user: { id: `yerel-${backend.device()}`, email: '', displayName: 'Bu cihaz' },
-    features: { signup: false, google: false, password: false, local: true, locks: backend.keyring.canLock },
-  }),
+  'GET /api/auth/me': (backend) => localAuth(backend.device(), backend.keyring.canLock),
   'POST /api/auth/logout': () => ok,
   'GET /api/local': (backend) => backend.localInfo(),
   'GET /api/tree': async (backend) => {

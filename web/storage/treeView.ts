@@ -1,6 +1,7 @@
 import type { NotebookView } from './notebookOperations';
 import type { SectionView } from './sectionOperations';
 import type { PageView, TreeCore } from './TreeCore';
+import { emptyKeyring } from './TreeKeyring';
 import { idKey, type TreeRecords } from './treeRecords';
 
 /** A section of the tree view; a locked top-level section tells whether its lock is open. */
@@ -57,4 +58,20 @@ export function treeView(tree: TreeCore): TreeView {
 /** The pages search, the board and counts work on: outside the trash, in a section neither in the trash nor closed. */
 export function activePages(tree: TreeCore): PageView[] {
   return visiblePages(tree, tree.records()).map((page) => tree.pageView(page));
+}
+
+/**
+ * The tree view as it shows while every lock is closed, whatever keys are held now: a closed
+ * section's name and mark, nothing of its sub-sections and pages. What may rest outside the notes
+ * folder in the clear.
+ */
+export function closedTreeView(tree: TreeCore): TreeView {
+  const keys = tree.keyring;
+  // Nothing else can run between the swap and its undoing: the view is built synchronously.
+  tree.setKeyring(emptyKeyring);
+  try {
+    return treeView(tree);
+  } finally {
+    tree.setKeyring(keys);
+  }
 }

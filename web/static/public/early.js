@@ -23,4 +23,47 @@
     });
   }, function () {});
   Object.defineProperty(window, '__velintoEarlyAnswers', { value: answers, configurable: true });
+
+  // The tree listing kept from the last run for this notes folder (web/storage/indexedTreeStore.ts,
+  // which alone makes and changes the database): {folder, value}, or null when there is none to read.
+  var keptTree = new Promise(function (resolve) {
+    var factory = window.indexedDB;
+    if (!factory) return resolve(null);
+    var request;
+    try {
+      request = factory.open('kv.agac', 1);
+    } catch (error) {
+      return resolve(null);
+    }
+    // A database that is missing or of an older layout is left for the notes service to make.
+    request.onupgradeneeded = function () {
+      request.transaction.abort();
+    };
+    request.onerror = request.onblocked = function () {
+      resolve(null);
+    };
+    request.onsuccess = function () {
+      var db = request.result;
+      db.onversionchange = function () {
+        db.close();
+      };
+      answers['depo_bilgi '].then(function (info) {
+        var folder = info && info.klasor;
+        if (typeof folder !== 'string' || !db.objectStoreNames.contains('listeler')) throw new Error('no store');
+        var read = db.transaction('listeler', 'readonly').objectStore('listeler').get(folder);
+        read.onsuccess = function () {
+          db.close();
+          resolve({ folder: folder, value: read.result });
+        };
+        read.onerror = function () {
+          db.close();
+          resolve(null);
+        };
+      }).catch(function () {
+        db.close();
+        resolve(null);
+      });
+    };
+  });
+  Object.defineProperty(window, '__velintoKeptTree', { value: keptTree, configurable: true });
 })();
