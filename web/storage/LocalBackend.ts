@@ -26,6 +26,7 @@ import { RecentListingStorage } from './RecentListingStorage';
 import { routeRequest } from './routeRequest';
 import { SectionLocks } from './SectionLocks';
 import { Settler } from './Settler';
+import { markSearch, SEARCH_MARKS, SUMMARY_MARKS } from './searchMarks';
 import { markStartupStep } from './startupMarks';
 import { searchPages, TitleFolds, type SearchResult } from './searchPages';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
@@ -178,7 +179,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   /** Takes back the kept summaries, then builds the missing ones in idle slices. */
   private async buildIndex(opening: Promise<OpenedSummaryStore | null>): Promise<void> {
     // The listing the summaries are checked against, asked for while they are still read back.
-    this.listPages().catch(() => undefined);
+    this.listPages().then(() => markSearch(SUMMARY_MARKS.listed), () => undefined);
     await this.index.restore(opening);
     await idlePause();
     // Titles are folded once, here rather than in the first search, which may come before the
@@ -524,10 +525,12 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   /** Search over the active pages' titles, texts and stickies. */
   async search(query: string): Promise<{ results: SearchResult[] }> {
+    markSearch(SEARCH_MARKS.asked);
     await this.ready;
     const pages = this.tree.activePages();
     const summaries = await this.index.summaries(pages.map((page) => page.id));
     const results = searchPages(query, pages, summaries, this.titleFolds);
+    markSearch(SEARCH_MARKS.answered);
     return { results };
   }
 

@@ -5,6 +5,7 @@ import { PAGES_DIR } from './folderLayout';
 import type { LivePage } from './LivePage';
 import { groupPageFiles } from './pageFileGroups';
 import { summarizePage, type PageSummary } from './PageSummary';
+import { markSearch, SEARCH_MARKS, SUMMARY_MARKS } from './searchMarks';
 import type { OpenedSummaryStore, StoredSummary, SummaryStore } from './SummaryStore';
 
 /** What summaries need of the notes service. */
@@ -88,6 +89,7 @@ export class PageSummaries {
         else if (!this.cache.has(key)) this.cache.set(key, kept);
       }
       for (const [key, kept] of this.cache) this.keep(key, kept);
+      markSearch(SUMMARY_MARKS.restored);
     })();
     return this.restoring;
   }
@@ -95,7 +97,9 @@ export class PageSummaries {
   /** Page id → summary for each of `pageIds`, from one deep listing of the pages folder. */
   async summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {
     if (this.restoring) await this.restoring;
+    markSearch(SEARCH_MARKS.restored);
     const groups = await this.pageGroups();
+    markSearch(SEARCH_MARKS.listed);
     const result = new Map<string, PageSummary>();
     for (const pageId of pageIds) {
       const entries = groups.get(pageId.toLowerCase()) ?? [];
@@ -103,6 +107,7 @@ export class PageSummaries {
       // thousands of pages must stay cheap.
       result.set(pageId, this.known(pageId, entries) ?? (await this.load(pageId, entries)));
     }
+    markSearch(SEARCH_MARKS.summarised);
     return result;
   }
 
