@@ -19,6 +19,7 @@ import { DEFAULT_LOCK_ITERATIONS } from './lockKeys';
 import { NotesTree } from './NotesTree';
 import { PageHistory, type HistoryHost, type PageVersion } from './PageHistory';
 import { PagePoll } from './PagePoll';
+import type { PagesListing } from './PagesListing';
 import { PageSummaries, type SummaryHost } from './PageSummaries';
 import type { PageSummary, StickySummary } from './PageSummary';
 import { pageCodec } from './pageCodec';
@@ -350,7 +351,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
    * A deep listing of the pages folder: the last one while no poll has run since and it is younger
    * than the polling interval (with this service's own writes since applied), else a new one.
    */
-  listPages(): Promise<StorageEntry[]> {
+  listPages(): Promise<PagesListing> {
     const recent = this.recentPages();
     return recent ? Promise.resolve(recent) : this.listing.listPages();
   }
@@ -362,12 +363,11 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
    * poll lists the folder of every open page again.
    */
   recentFiles(dir: string): StorageEntry[] | null {
-    const prefix = `${dir}/`;
-    const files = this.recentPages()?.filter((entry) => entry.path.startsWith(prefix));
+    const files = this.recentPages()?.folderFiles(dir);
     return files && files.length > 0 ? files : null;
   }
 
-  private recentPages(): StorageEntry[] | null {
+  private recentPages(): PagesListing | null {
     const pollMs = this.options.pollMs;
     return pollMs > 0 ? this.listing.recentPages(pollMs + LISTING_SLACK_MS) : null;
   }
