@@ -113,7 +113,8 @@ describe('polling', () => {
     await backend.ready;
     const pageId = backend.tree.tree().pages[0].id;
     const dir = `sayfalar/${pageId}`;
-    await vi.advanceTimersByTimeAsync(5_000);
+    // Past start-up, when polls stop listing the pages folder for a search to come.
+    await vi.advanceTimersByTimeAsync(20_000);
     expect(backend.recentFiles(dir)).toBeNull();
     await backend.listPages();
     expect(backend.recentFiles(dir)?.map((entry) => entry.path)).toEqual([`${dir}/d1.yjs`]);

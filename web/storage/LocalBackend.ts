@@ -79,6 +79,13 @@ export const BOARD_LIMIT = 200;
 const EXCERPT_LENGTH = 140;
 /** How much older than the polling interval the poll's listing of the pages folder may be to be used again. */
 const LISTING_SLACK_MS = 1000;
+/**
+ * For this long after a search, and after start-up, a poll lists the pages folder again in the
+ * background, so that the next search finds a listing it may trust instead of waiting for one
+ * (0.3–1 s on 10,000 pages). Otherwise an idle poll lists nothing.
+ */
+const LISTING_WANTED_AFTER_SEARCH_MS = 60_000;
+const LISTING_WANTED_AFTER_START_MS = 15_000;
 
 /**
  * The notes service over the notes folder. Start-up ({@link ready}) writes the folder marker and
@@ -116,6 +123,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly lockClosedListeners = new Set<(lockId: string) => void>();
   private readonly titleFolds = new TitleFolds();
   private readonly listing: RecentListingStorage;
+  /** Until when polls list the pages folder again (see {@link relistPages}). */
+  private listingWantedUntil = 0;
   /** The kept summaries taken back and the missing ones built; null without a place to keep them. */
   indexed: Promise<void> | null = null;
 
@@ -162,6 +171,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     if (tree.isEmpty() && listing.length === 0) await this.seed();
     void this.settler.run().catch(() => undefined);
     if (openingSummaries) this.indexed = this.buildIndex(openingSummaries).catch((error) => console.warn('[yerel] özet dizini kurulamadı:', error));
+    this.listingWantedUntil = Date.now() + LISTING_WANTED_AFTER_START_MS;
     if (this.options.pollMs > 0 && !this.stopped) {
       this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
     }
@@ -294,7 +304,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
         await tree.save().catch(() => undefined);
       }
     }
-    this.listing.forget();
+    this.relistPages();
     await this.pagePoll.run();
     await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
@@ -365,6 +375,18 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   recentFiles(dir: string): StorageEntry[] | null {
     const files = this.recentPages()?.folderFiles(dir);
     return files && files.length > 0 ? files : null;
+  }
+
+  /**
+   * A poll makes the pages listing untrusted: it does not list the pages folder itself, so what
+   * another device wrote before it shows only in a listing begun after it. While a search is
+   * likely (shortly after one, and after start-up), a new listing is begun at once, kept current
+   * from then on and checked against page by page for what it changed; a search asked meanwhile
+   * waits for it rather than begin another.
+   */
+  private relistPages(): void {
+    this.listing.forget();
+    if (Date.now() < this.listingWantedUntil) this.listPages().catch(() => undefined);
   }
 
   private recentPages(): PagesListing | null {
@@ -526,6 +548,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   /** Search over the active pages' titles, texts and stickies. */
   async search(query: string): Promise<{ results: SearchResult[] }> {
     markSearch(SEARCH_MARKS.asked);
+    this.listingWantedUntil = Math.max(this.listingWantedUntil, Date.now() + LISTING_WANTED_AFTER_SEARCH_MS);
     await this.ready;
     const pages = this.tree.activePages();
     const summaries = await this.index.summaries(pages.map((page) => page.id));

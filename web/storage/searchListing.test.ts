@@ -1,15 +1,19 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { LocalBackend } from './LocalBackend';
 import { postPage, startBackend, writeParagraph } from './testing/backendHelpers';
 import { MemoryFolderStorage } from './testing/MemoryFolderStorage';
 import { paragraphPageFile } from './testing/pageFiles';
 
 let backend: LocalBackend | undefined;
-afterEach(() => backend?.stop());
+afterEach(() => {
+  backend?.stop();
+  vi.useRealTimers();
+});
 
 const found = async (query: string) => (await backend!.search(query)).results.map((result) => result.id);
 
-it("searches over the last listing of the pages folder, with the service's own writes in it, and lists again after the next poll", async () => {
+it("searches over the listing the last poll began, with the service's own writes in it; polls list the pages only shortly after start-up or a search", async () => {
+  vi.useFakeTimers();
   const storage = new MemoryFolderStorage('d1');
   let pageListings = 0;
   const list = storage.list.bind(storage);
@@ -21,8 +25,11 @@ it("searches over the last listing of the pages folder, with the service's own w
   const sectionId = backend.tree.tree().sections[0].id;
   const page = (await postPage(backend, { sectionId, title: 'Liste' })).id;
   await writeParagraph(backend, page, 'ilk hali');
-  await backend.refresh();
-  const listings = pageListings;
+  // Start-up's polls list the pages folder, later ones do not.
+  await vi.advanceTimersByTimeAsync(20_000);
+  let listings = pageListings;
+  await vi.advanceTimersByTimeAsync(10_000);
+  expect(pageListings).toBe(listings);
 
   // The first search after a poll lists the folder; the next ones take that listing.
   expect(await found('ilk hali')).toEqual([page]);
@@ -30,10 +37,18 @@ it("searches over the last listing of the pages folder, with the service's own w
   expect(await found('ikinci hali')).toEqual([page]);
   expect(pageListings).toBe(listings + 1);
 
-  // Another device's file shows from the next poll on.
+  // For a minute after a search each poll lists it, and a search after a poll takes that listing.
+  await vi.advanceTimersByTimeAsync(5_000);
+  expect(pageListings).toBe(listings + 2);
   storage.put(`sayfalar/${page}/d2.yjs`, paragraphPageFile('öteki cihaz'));
-  await backend.refresh();
+  await vi.advanceTimersByTimeAsync(5_000);
+  expect(pageListings).toBe(listings + 3);
   expect(await found('öteki cihaz')).toEqual([page]);
+  expect(pageListings).toBe(listings + 3);
+  await vi.advanceTimersByTimeAsync(60_000);
+  listings = pageListings;
+  await vi.advanceTimersByTimeAsync(10_000);
+  expect(pageListings).toBe(listings);
 });
 
 describe('the listing kept current between searches', () => {
