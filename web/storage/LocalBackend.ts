@@ -173,7 +173,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     if (openingSummaries) this.indexed = this.buildIndex(openingSummaries).catch((error) => console.warn('[yerel] özet dizini kurulamadı:', error));
     this.listingWantedUntil = Date.now() + LISTING_WANTED_AFTER_START_MS;
     if (this.options.pollMs > 0 && !this.stopped) {
-      this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
+      this.timer = setInterval(() => void this.runPoll().catch(() => undefined), this.options.pollMs);
     }
   }
 
@@ -278,8 +278,17 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   // Polling.
 
-  /** Runs one poll now; while one runs, answers that one instead of starting another. */
+  /**
+   * Runs one poll now; while one runs, answers that one instead of starting another. Whoever asks
+   * (the sync engine, having brought files in) is owed searches that see what is on disk now:
+   * the pages listing made before is not trusted from here on.
+   */
   refresh(): Promise<void> {
+    this.listing.forget();
+    return this.runPoll();
+  }
+
+  private runPoll(): Promise<void> {
     if (!this.running) {
       this.running = this.poll().finally(() => {
         this.running = null;
@@ -304,7 +313,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
         await tree.save().catch(() => undefined);
       }
     }
-    this.relistPages();
+    this.relistPages(changed);
     await this.pagePoll.run();
     await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
@@ -378,15 +387,16 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   }
 
   /**
-   * A poll makes the pages listing untrusted: it does not list the pages folder itself, so what
-   * another device wrote before it shows only in a listing begun after it. While a search is
-   * likely (shortly after one, and after start-up), a new listing is begun at once, kept current
-   * from then on and checked against page by page for what it changed; a search asked meanwhile
-   * waits for it rather than begin another.
+   * A poll does not list the pages folder itself. While a search is likely (shortly after one,
+   * and after start-up), it begins a new listing, which takes the kept one's place once in and
+   * tells which pages it changed; until then a search takes the kept one while it is young
+   * enough, or waits for the new one. When the tree changed, another device has been at work and
+   * its page files may have come too: no listing begun before is trusted from then on.
    */
-  private relistPages(): void {
-    this.listing.forget();
-    if (Date.now() < this.listingWantedUntil) this.listPages().catch(() => undefined);
+  private relistPages(treeChanged: boolean): void {
+    if (treeChanged) this.listing.forget();
+    if (Date.now() < this.listingWantedUntil) this.listing.listPages().catch(() => undefined);
+    else this.listing.forget();
   }
 
   private recentPages(): PagesListing | null {

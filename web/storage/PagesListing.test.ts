@@ -28,7 +28,6 @@ describe('a kept listing of the pages folder', () => {
     expect(paths(listing.files(A))).toEqual([`sayfalar/${A.toUpperCase()}/d2.yjs`, `sayfalar/${A}/d1.yjs`]);
     expect(paths(listing.folderFiles(`sayfalar/${A}`))).toEqual([`sayfalar/${A}/d1.yjs`]);
     expect(listing.files(C)).toEqual([]);
-    expect([...listing.pages()].sort()).toEqual([A, B]);
     expect(paths(listing.entries())).toHaveLength(4);
   });
 

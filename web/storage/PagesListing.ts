@@ -53,11 +53,6 @@ export class PagesListing {
     return key === null ? [] : this.files(key).filter((entry) => within(entry.path, dir));
   }
 
-  /** Lower-cased ids of every page with files. */
-  pages(): IterableIterator<string> {
-    return this.groups.keys();
-  }
-
   /** Every file, as a new deep listing would show them (in some order). */
   entries(): StorageEntry[] {
     this.flat ??= [...this.loose, ...[...this.groups.values()].flat()];

@@ -142,3 +142,31 @@ describe('the listing kept current between searches', () => {
     expect(counts.pageListings).toBe(listings);
   });
 });
+
+it("answers from the kept listing while a timer poll's new one is under way, but waits for a listing begun after an asked refresh", async () => {
+  vi.useFakeTimers();
+  const storage = new MemoryFolderStorage('d1');
+  backend = await startBackend(storage, { pollMs: 5000 });
+  const sectionId = backend.tree.tree().sections[0].id;
+  const page = (await postPage(backend, { sectionId, title: 'Liste' })).id;
+  await writeParagraph(backend, page, 'ilk hali');
+  expect(await found('ilk hali')).toEqual([page]);
+  // From now on listings of the pages folder are answered only when let go.
+  const held: (() => void)[] = [];
+  const list = storage.list.bind(storage);
+  storage.list = async (dir, deep) => {
+    const entries = await list(dir, deep);
+    if (dir === 'sayfalar' && deep) await new Promise<void>((resolve) => held.push(resolve));
+    return entries;
+  };
+  await vi.advanceTimersByTimeAsync(5_000);
+  expect(held).toHaveLength(1);
+  expect(await found('ilk hali')).toEqual([page]);
+
+  storage.put(`sayfalar/${page}/d2.yjs`, paragraphPageFile('öteki cihaz'));
+  await backend.refresh();
+  const searching = found('öteki cihaz');
+  await vi.advanceTimersByTimeAsync(10);
+  for (const release of held.splice(0)) release();
+  expect(await searching).toEqual([page]);
+});
