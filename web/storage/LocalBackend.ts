@@ -367,8 +367,9 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   }
 
   /**
-   * A deep listing of the pages folder: the last one while no poll has run since and it is younger
-   * than the polling interval (with this service's own writes since applied), else a new one.
+   * A deep listing of the pages folder, kept current: the last one while it is trusted (younger than
+   * the polling interval, and no refresh or changed tree since; see {@link relistPages}), with this
+   * service's own writes since applied, else a new one.
    */
   listPages(): Promise<PagesListing> {
     const recent = this.recentPages();
