@@ -85,7 +85,9 @@ export class PageSummaries {
         if (this.host.pageLock(key) !== null) this.unkeep(key);
         else if (!this.cache.has(key)) this.cache.set(key, kept);
       }
-      for (const [key, kept] of this.cache) this.keep(key, kept);
+      // Only what this run summarised before they were back goes to the store: writing back the
+      // thousands it holds already would keep the page busy just when the first search comes.
+      for (const [key, summary] of this.cache) if (opened.stored.get(key) !== summary) this.keep(key, summary);
       markSearch(SUMMARY_MARKS.restored);
     })();
     return this.restoring;
