@@ -19,8 +19,9 @@ const isPageFolder = (dir: string) => dir.startsWith(PAGES_PREFIX) && dir.indexO
  *
  * What changes past this object (another device's files arriving, the sync engine's downloads)
  * shows only from the next listing of the pages folder on. So the kept listing is trusted (see
- * {@link recentPages}) only for a while after that listing began and until the next poll, which
- * calls {@link forget}; after that it is kept only to tell which pages the next listing changed.
+ * {@link recentPages}) only for a while after that listing began, and until the service calls
+ * {@link forget} (an asked refresh, a poll that found the tree changed, an idle poll); after that
+ * it is kept only to tell which pages the next listing changed.
  */
 export class RecentListingStorage implements FolderStorage {
   /** The kept listing; null until the first deep listing of the pages folder. */
@@ -129,9 +130,8 @@ export class RecentListingStorage implements FolderStorage {
   }
 
   /**
-   * Ends the trust in the kept listing and in one under way. The poll calls this: it does not list
-   * the whole pages folder, so a listing begun before it could miss what another device wrote
-   * before it, or what the sync engine brought in just before asking for it.
+   * Ends the trust in the kept listing and in one under way: what happened on disk before this
+   * call shows only in a listing begun after it.
    */
   forget(): void {
     this.round++;
