@@ -10,7 +10,7 @@ import { waitFor } from '../tests/e2e/locators';
 import { SEARCH_WAIT_MS } from '../web/screens/dialogs/SearchDialog';
 import { writtenFolder } from './notesFolder';
 import { median } from './processTree';
-import { timedSearch } from './searchTiming';
+import { timedSearch, type SearchTiming } from './searchTiming';
 
 const PAGES = Number(process.env.VELINTO_BENCH_SEARCH_PAGES ?? 10_000);
 const runs = Math.max(5, Number(process.env.VELINTO_BENCH_RUNS ?? 5));
@@ -20,6 +20,16 @@ async function start(sandbox: Sandbox): Promise<RunningApp> {
   const app = await startApp(sandbox, { KAVRAK_CIHAZ: 'olcum' });
   await waitFor(async () => (await app.driver.findElements(By.css('nav[aria-label="Bölüm ayraçları"]'))).length > 0, 60_000, 'the tree');
   return app;
+}
+
+/** Where one search's time went, by the program's own marks. */
+function phases({ marks, startup }: SearchTiming): string {
+  const at = (ms: number | undefined) => (ms === undefined ? '–' : `${ms.toFixed(0)}`);
+  const ago = (ms: number | undefined) => (ms === undefined ? 'not yet' : ms >= 0 ? `${ms.toFixed(0)} ms before` : `${(-ms).toFixed(0)} ms after`);
+  return (
+    `asked ${at(marks.asked)}, summaries back ${at(marks.restored)}, pages listed ${at(marks.listed)}, summaries at hand ${at(marks.summarised)}, ` +
+    `answered ${at(marks.answered)} ms after the keystroke; at start-up the pages were listed ${ago(startup.listed)} it and the kept summaries back ${ago(startup.restored)} it`
+  );
 }
 
 const figures = (values: number[]) => `median ${median(values).toFixed(0)} ms (runs: ${values.map((v) => v.toFixed(0)).join(', ')})`;
@@ -42,8 +52,9 @@ it(`searches ${PAGES} pages in the program, before and after a restart`, async (
     const later: number[] = [];
     console.log(`[bench] search in the program: summaries of ${PAGES} pages kept ${(built / 1000).toFixed(1)} s after the tree was shown`);
     for (let run = 0; run < runs; run++) {
-      later.push((await timedSearch(app.driver, QUERIES[run % QUERIES.length])) - SEARCH_WAIT_MS);
-      console.log(`[bench] search in the program: later search ${run + 1}: ${later[run].toFixed(0)} ms beyond the wait`);
+      const timing = await timedSearch(app.driver, QUERIES[run % QUERIES.length]);
+      later.push(timing.ms - SEARCH_WAIT_MS);
+      console.log(`[bench] search in the program: later search ${run + 1}: ${later[run].toFixed(0)} ms beyond the wait (${phases(timing)})`);
     }
     await app.stop();
     app = undefined;
@@ -51,8 +62,9 @@ it(`searches ${PAGES} pages in the program, before and after a restart`, async (
     const afterRestart: number[] = [];
     for (let run = 0; run < runs; run++) {
       app = await start(sandbox);
-      afterRestart.push((await timedSearch(app.driver, QUERIES[run % QUERIES.length])) - SEARCH_WAIT_MS);
-      console.log(`[bench] search in the program: first search after restart ${run + 1}: ${afterRestart[run].toFixed(0)} ms beyond the wait`);
+      const timing = await timedSearch(app.driver, QUERIES[run % QUERIES.length]);
+      afterRestart.push(timing.ms - SEARCH_WAIT_MS);
+      console.log(`[bench] search in the program: first search after restart ${run + 1}: ${afterRestart[run].toFixed(0)} ms beyond the wait (${phases(timing)})`);
       await app.stop();
       app = undefined;
     }

@@ -113,7 +113,8 @@ describe('polling', () => {
     await backend.ready;
     const pageId = backend.tree.tree().pages[0].id;
     const dir = `sayfalar/${pageId}`;
-    await vi.advanceTimersByTimeAsync(5_000);
+    // Past start-up, when polls stop listing the pages folder for a search to come.
+    await vi.advanceTimersByTimeAsync(20_000);
     expect(backend.recentFiles(dir)).toBeNull();
     await backend.listPages();
     expect(backend.recentFiles(dir)?.map((entry) => entry.path)).toEqual([`${dir}/d1.yjs`]);
@@ -131,20 +132,31 @@ describe('polling', () => {
 
   it('polls every 5 s from start-up until stopped, and not at all with an interval of 0', async () => {
     vi.useFakeTimers();
+    // Each poll begins by listing the tree's files.
+    const polled = (storage: MemoryFolderStorage) => {
+      const seen = { polls: 0 };
+      const list = storage.list.bind(storage);
+      storage.list = (dir, deep) => {
+        if (dir === 'agac') seen.polls++;
+        return list(dir, deep);
+      };
+      return seen;
+    };
     const storage = new MemoryFolderStorage('d1');
     const backend = new LocalBackend(storage);
     await backend.ready;
-    const refresh = vi.spyOn(backend, 'refresh');
+    const seen = polled(storage);
     await vi.advanceTimersByTimeAsync(14_999);
-    expect(refresh).toHaveBeenCalledTimes(2);
+    expect(seen.polls).toBe(2);
     backend.stop();
     await vi.advanceTimersByTimeAsync(20_000);
-    expect(refresh).toHaveBeenCalledTimes(2);
-    const quiet = new LocalBackend(new MemoryFolderStorage('d2'), { pollMs: 0 });
+    expect(seen.polls).toBe(2);
+    const quietStorage = new MemoryFolderStorage('d2');
+    const quiet = new LocalBackend(quietStorage, { pollMs: 0 });
     await quiet.ready;
-    const quietRefresh = vi.spyOn(quiet, 'refresh');
+    const quietSeen = polled(quietStorage);
     await vi.advanceTimersByTimeAsync(60_000);
-    expect(quietRefresh).not.toHaveBeenCalled();
+    expect(quietSeen.polls).toBe(0);
   });
 
   it('runs one poll at a time, and none while frozen', async () => {

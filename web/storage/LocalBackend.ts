@@ -24,6 +24,7 @@ import { DEFAULT_LOCK_ITERATIONS } from './lockKeys';
 import { NotesTree } from './NotesTree';
 import { PageHistory, type HistoryHost, type PageVersion } from './PageHistory';
 import { PagePoll } from './PagePoll';
+import type { PagesListing } from './PagesListing';
 import { PageSummaries, type SummaryHost } from './PageSummaries';
 import type { PageSummary, StickySummary } from './PageSummary';
 import { pageCodec } from './pageCodec';
@@ -31,6 +32,7 @@ import { RecentListingStorage } from './RecentListingStorage';
 import { routeRequest } from './routeRequest';
 import { SectionLocks } from './SectionLocks';
 import { Settler } from './Settler';
+import { markSearch, SEARCH_MARKS, SUMMARY_MARKS } from './searchMarks';
 import { markStartupStep } from './startupMarks';
 import { searchPages, TitleFolds, type SearchResult } from './searchPages';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
@@ -95,6 +97,13 @@ export const BOARD_LIMIT = 200;
 const EXCERPT_LENGTH = 140;
 /** How much older than the polling interval the poll's listing of the pages folder may be to be used again. */
 const LISTING_SLACK_MS = 1000;
+/**
+ * For this long after a search, and after start-up, a poll lists the pages folder again in the
+ * background, so that the next search finds a listing it may trust instead of waiting for one
+ * (0.3–1 s on 10,000 pages). Otherwise an idle poll lists nothing.
+ */
+const LISTING_WANTED_AFTER_SEARCH_MS = 60_000;
+const LISTING_WANTED_AFTER_START_MS = 15_000;
 
 /**
  * The notes service over the notes folder. Start-up ({@link ready}) writes the folder marker and
@@ -132,6 +141,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly lockClosedListeners = new Set<(lockId: string) => void>();
   private readonly titleFolds = new TitleFolds();
   private readonly listing: RecentListingStorage;
+  /** Until when polls list the pages folder again (see {@link relistPages}). */
+  private listingWantedUntil = 0;
   /** The kept summaries taken back and the missing ones built; null without a place to keep them. */
   indexed: Promise<void> | null = null;
   /**
@@ -196,8 +207,9 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     if (tree.isEmpty() && listing.length === 0) await this.seed();
     void this.settler.run().catch(() => undefined);
     if (openingSummaries) this.indexed = this.buildIndex(openingSummaries).catch((error) => console.warn('[yerel] özet dizini kurulamadı:', error));
+    this.listingWantedUntil = Date.now() + LISTING_WANTED_AFTER_START_MS;
     if (this.options.pollMs > 0 && !this.stopped) {
-      this.timer = setInterval(() => void this.refresh().catch(() => undefined), this.options.pollMs);
+      this.timer = setInterval(() => void this.runPoll().catch(() => undefined), this.options.pollMs);
     }
   }
 
@@ -214,7 +226,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   /** Takes back the kept summaries, then builds the missing ones in idle slices. */
   private async buildIndex(opening: Promise<OpenedSummaryStore | null>): Promise<void> {
     // The listing the summaries are checked against, asked for while they are still read back.
-    this.listPages().catch(() => undefined);
+    this.listPages().then(() => markSearch(SUMMARY_MARKS.listed), () => undefined);
     await this.index.restore(opening);
     await idlePause();
     // Titles are folded once, here rather than in the first search, which may come before the
@@ -302,8 +314,17 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   // Polling.
 
-  /** Runs one poll now; while one runs, answers that one instead of starting another. */
+  /**
+   * Runs one poll now; while one runs, answers that one instead of starting another. Whoever asks
+   * (the sync engine, having brought files in) is owed searches that see what is on disk now:
+   * the pages listing made before is not trusted from here on.
+   */
   refresh(): Promise<void> {
+    this.listing.forget();
+    return this.runPoll();
+  }
+
+  private runPoll(): Promise<void> {
     if (!this.running) {
       this.running = this.poll().finally(() => {
         this.running = null;
@@ -328,7 +349,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
         await tree.save().catch(() => undefined);
       }
     }
-    this.listing.forget();
+    this.relistPages(changed);
     await this.pagePoll.run();
     await this.settler.run().catch((error) => console.warn('[yerel] kilit düzeni kurulamadı:', error));
     if (changed) this.notifyTree();
@@ -388,10 +409,11 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   }
 
   /**
-   * A deep listing of the pages folder: the last one while no poll has run since and it is younger
-   * than the polling interval (with this service's own writes since applied), else a new one.
+   * A deep listing of the pages folder, kept current: the last one while it is trusted (younger than
+   * the polling interval, and no refresh or changed tree since; see {@link relistPages}), with this
+   * service's own writes since applied, else a new one.
    */
-  listPages(): Promise<StorageEntry[]> {
+  listPages(): Promise<PagesListing> {
     const recent = this.recentPages();
     return recent ? Promise.resolve(recent) : this.listing.listPages();
   }
@@ -403,12 +425,24 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
    * poll lists the folder of every open page again.
    */
   recentFiles(dir: string): StorageEntry[] | null {
-    const prefix = `${dir}/`;
-    const files = this.recentPages()?.filter((entry) => entry.path.startsWith(prefix));
+    const files = this.recentPages()?.folderFiles(dir);
     return files && files.length > 0 ? files : null;
   }
 
-  private recentPages(): StorageEntry[] | null {
+  /**
+   * A poll does not list the pages folder itself. While a search is likely (shortly after one,
+   * and after start-up), it begins a new listing, which takes the kept one's place once in and
+   * tells which pages it changed; until then a search takes the kept one while it is young
+   * enough, or waits for the new one. When the tree changed, another device has been at work and
+   * its page files may have come too: no listing begun before is trusted from then on.
+   */
+  private relistPages(treeChanged: boolean): void {
+    if (treeChanged) this.listing.forget();
+    if (Date.now() < this.listingWantedUntil) this.listing.listPages().catch(() => undefined);
+    else this.listing.forget();
+  }
+
+  private recentPages(): PagesListing | null {
     const pollMs = this.options.pollMs;
     return pollMs > 0 ? this.listing.recentPages(pollMs + LISTING_SLACK_MS) : null;
   }
@@ -566,10 +600,13 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   /** Search over the active pages' titles, texts and stickies. */
   async search(query: string): Promise<{ results: SearchResult[] }> {
+    markSearch(SEARCH_MARKS.asked);
+    this.listingWantedUntil = Math.max(this.listingWantedUntil, Date.now() + LISTING_WANTED_AFTER_SEARCH_MS);
     await this.ready;
     const pages = this.tree.activePages();
     const summaries = await this.index.summaries(pages.map((page) => page.id));
     const results = searchPages(query, pages, summaries, this.titleFolds);
+    markSearch(SEARCH_MARKS.answered);
     return { results };
   }
 

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { LocalBackend } from './LocalBackend';
 import { FOLDER_LISTINGS_AT_MOST, PURGED_RECHECKS_PER_POLL } from './PagePoll';
 import { startBackend, writeParagraph } from './testing/backendHelpers';
@@ -30,11 +30,20 @@ async function watchPoll(folder: SharedFolder, backend: LocalBackend): Promise<{
   }
 }
 
+/** Moves the clock past start-up, when polls still list the pages folder for a search to come. */
+function pastStartup(): void {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(Date.now() + 20_000);
+}
+
 const paragraphsOf = (page: { doc: { getXmlFragment(name: string): { toString(): string } } }) => page.doc.getXmlFragment('default').toString();
 
 describe('polling the pages', () => {
+  afterEach(() => void vi.useRealTimers());
+
   it('with nothing changed reads no file and lists only the tree and the open page, however many pages there are', async () => {
     const { folder, two, ids } = await twoDevices(30);
+    pastStartup();
     const open = two.open(ids[7]);
     await open.loaded;
     await two.refresh();
@@ -83,6 +92,7 @@ describe('polling the pages', () => {
 
   it('looks at many newly purged pages through one listing of the pages folder', async () => {
     const { folder, one, two, ids } = await twoDevices(FOLDER_LISTINGS_AT_MOST + 1);
+    pastStartup();
     for (const id of ids) {
       await one.tree.deletePage(id);
       await one.tree.purgePage(id);

@@ -3,8 +3,10 @@ import type { FileCodec } from './FileCodec';
 import type { FolderStorage, StorageEntry } from './FolderStorage';
 import { PAGES_DIR } from './folderLayout';
 import type { LivePage } from './LivePage';
-import { groupPageFiles } from './pageFileGroups';
+import { indexOfFile, sameFiles } from './pageFileGroups';
+import type { PagesListing } from './PagesListing';
 import { summarizePage, type PageSummary } from './PageSummary';
+import { markSearch, SEARCH_MARKS, SUMMARY_MARKS } from './searchMarks';
 import type { OpenedSummaryStore, StoredSummary, SummaryStore } from './SummaryStore';
 
 /** What summaries need of the notes service. */
@@ -16,8 +18,11 @@ export interface SummaryHost {
   livePage(pageId: string): LivePage | undefined;
   /** The lock of the page's section, or null. */
   pageLock(pageId: string): string | null;
-  /** A deep listing of the pages folder; it may be a few seconds old. */
-  listPages(): Promise<StorageEntry[]>;
+  /**
+   * A deep listing of the pages folder that may be trusted now; it may be a few seconds old. The
+   * same object may be answered again, kept current: it then tells of every change to it.
+   */
+  listPages(): Promise<PagesListing>;
 }
 
 /** Store writes wait this long, so that many new summaries go out in one transaction. */
@@ -27,28 +32,15 @@ const SLICE_MS = 8;
 /** Pages read at once while building missing summaries. */
 const BUILD_BATCH = 8;
 
-function sameFile(a: StorageEntry, b: StorageEntry): boolean {
-  return a.path === b.path && a.size === b.size && a.mtime === b.mtime;
-}
-
-/**
- * Whether two listings of a page's files are the same: every file with its size and time, so any
- * change to any of them counts. Compared field by field: searches compare thousands of pages and
- * must not build a string for each. Usually in the same order; another order still matches.
- */
-function sameFiles(a: readonly StorageEntry[], b: readonly StorageEntry[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) {
-    if (!sameFile(a[i], b[i])) return a.every((file) => b.some((other) => sameFile(file, other)));
-  }
-  return true;
-}
-
 /**
  * Summaries of many pages at once. An open page is summarised from its live document; any other
  * page from its files, cached under the signature of those files, so unchanged pages are never
- * read again. A page with a file sealed under a closed lock is summarised from what opens but not
- * cached, so that it is read again once the lock opens.
+ * read again. A page with a file sealed under a closed lock, or with a file that did not read, is
+ * summarised from what opens but not cached, so that it is read again when next asked for.
+ *
+ * Each page's cached files are checked against the listing once and the result kept, until the
+ * listing (kept current, see {@link PagesListing}) says that page's files changed: a search over
+ * thousands of unchanged pages then only looks their summaries up.
  *
  * With a {@link SummaryStore} the cache outlives the program: summaries of pages outside every
  * lock are kept there too, and the next start takes them back, still checked against the files'
@@ -65,8 +57,14 @@ export class PageSummaries {
   private readonly toRemove = new Set<string>();
   private storeTimer: ReturnType<typeof setTimeout> | null = null;
   private writing: Promise<void> = Promise.resolve();
-  /** The last listing grouped by page: searches in a row usually share one listing. */
-  private grouped: { listing: StorageEntry[]; groups: Map<string, StorageEntry[]> } | null = null;
+  /** The listing the pages were last checked against, and the end of listening to its changes. */
+  private listing: { pages: PagesListing; unwatch: () => void } | null = null;
+  /**
+   * Summaries of pages (by lower-cased id) whose cached files were found to be exactly what the
+   * listing shows. Checked once, and kept until the listing says the page's files changed, so
+   * that a search over thousands of unchanged pages only looks them up.
+   */
+  private readonly checked = new Map<string, PageSummary>();
 
   constructor(private readonly host: SummaryHost) {}
 
@@ -87,22 +85,37 @@ export class PageSummaries {
         if (this.host.pageLock(key) !== null) this.unkeep(key);
         else if (!this.cache.has(key)) this.cache.set(key, kept);
       }
-      for (const [key, kept] of this.cache) this.keep(key, kept);
+      // Only what this run summarised before they were back goes to the store: writing back the
+      // thousands it holds already would keep the page busy just when the first search comes.
+      for (const [key, summary] of this.cache) if (opened.stored.get(key) !== summary) this.keep(key, summary);
+      markSearch(SUMMARY_MARKS.restored);
     })();
     return this.restoring;
   }
 
-  /** Page id → summary for each of `pageIds`, from one deep listing of the pages folder. */
+  /**
+   * Page id → summary for each of `pageIds`, from one deep listing of the pages folder: an open
+   * page's from its live document, a page checked against the listing from what was checked,
+   * others checked now, or read.
+   */
   async summaries(pageIds: Iterable<string>): Promise<Map<string, PageSummary>> {
     if (this.restoring) await this.restoring;
-    const groups = await this.pageGroups();
+    markSearch(SEARCH_MARKS.restored);
+    const listing = await this.pagesListing();
+    markSearch(SEARCH_MARKS.listed);
     const result = new Map<string, PageSummary>();
     for (const pageId of pageIds) {
-      const entries = groups.get(pageId.toLowerCase()) ?? [];
+      const live = this.host.livePage(pageId);
+      if (live?.isLoaded) {
+        result.set(pageId, summarizePage(live.doc));
+        continue;
+      }
+      const key = pageId.toLowerCase();
       // Unchanged pages are answered without a detour through the event loop: a listing of
       // thousands of pages must stay cheap.
-      result.set(pageId, this.known(pageId, entries) ?? (await this.load(pageId, entries)));
+      result.set(pageId, this.checked.get(key) ?? this.check(key, listing) ?? (await this.load(pageId, listing.files(key))));
     }
+    markSearch(SEARCH_MARKS.summarised);
     return result;
   }
 
@@ -114,25 +127,27 @@ export class PageSummaries {
    */
   async build(pageIds: readonly string[], pause: () => Promise<void>, stopped: () => boolean): Promise<number> {
     if (this.restoring) await this.restoring;
-    const groups = await this.pageGroups();
+    const listing = await this.pagesListing();
     let built = 0;
     let sliceStart = performance.now();
     const batch: Promise<unknown>[] = [];
     for (const pageId of pageIds) {
       if (stopped()) break;
-      const entries = groups.get(pageId.toLowerCase());
+      if (performance.now() - sliceStart > SLICE_MS) {
+        await Promise.all(batch.splice(0));
+        await pause();
+        sliceStart = performance.now();
+      }
+      const key = pageId.toLowerCase();
       // Locked pages wait until they are asked for: their summaries live in memory only.
-      if (!entries || this.host.pageLock(pageId) !== null || this.known(pageId, entries)) continue;
+      if (this.checked.has(key) || this.host.pageLock(pageId) !== null) continue;
+      const entries = listing.files(key);
+      if (entries.length === 0 || this.check(key, listing)) continue;
       // A few pages at a time: reading a file is a round trip to the shell, and they overlap.
       // A failure leaves the page to be read when it is asked for.
       batch.push(this.load(pageId, entries).catch(() => undefined));
       built++;
-      if (batch.length < BUILD_BATCH) continue;
-      await Promise.all(batch.splice(0));
-      if (performance.now() - sliceStart > SLICE_MS) {
-        await pause();
-        sliceStart = performance.now();
-      }
+      if (batch.length >= BUILD_BATCH) await Promise.all(batch.splice(0));
     }
     await Promise.all(batch);
     if (stopped()) return built;
@@ -141,20 +156,32 @@ export class PageSummaries {
     return built;
   }
 
-  private async pageGroups(): Promise<Map<string, StorageEntry[]>> {
-    const listing = await this.host.listPages();
-    if (this.grouped?.listing !== listing) this.grouped = { listing, groups: groupPageFiles(listing) };
-    return this.grouped.groups;
+  /** The listing to trust now; pages checked against another one are checked again. */
+  private async pagesListing(): Promise<PagesListing> {
+    const pages = await this.host.listPages();
+    if (this.listing?.pages !== pages) {
+      this.listing?.unwatch();
+      this.checked.clear();
+      const unwatch = pages.onChange((changed) => {
+        for (const key of changed) this.checked.delete(key);
+      });
+      this.listing = { pages, unwatch };
+    }
+    return pages;
   }
 
-  private known(pageId: string, entries: StorageEntry[]): PageSummary | null {
-    const live = this.host.livePage(pageId);
-    if (live?.isLoaded) return summarizePage(live.doc);
-    const cached = this.cache.get(pageId.toLowerCase());
-    return cached && sameFiles(cached.files, entries) ? cached.summary : null;
+  /**
+   * The cached summary of the page with the lower-cased id `key` when it was made from exactly the
+   * files `listing` shows, remembered as checked while that is the listing followed; else null.
+   */
+  private check(key: string, listing: PagesListing): PageSummary | null {
+    const cached = this.cache.get(key);
+    if (!cached || !sameFiles(cached.files, listing.files(key))) return null;
+    if (this.listing?.pages === listing) this.checked.set(key, cached.summary);
+    return cached.summary;
   }
 
-  private async load(pageId: string, entries: StorageEntry[]): Promise<PageSummary> {
+  private async load(pageId: string, entries: readonly StorageEntry[]): Promise<PageSummary> {
     const key = pageId.toLowerCase();
     // The folder as it is named on disk, which may differ in case from the id asked for.
     const folder = entries.length > 0 ? entries[0].path.split('/')[1] : pageId;
@@ -165,16 +192,20 @@ export class PageSummaries {
       codec: this.host.pageCodec(pageId),
     });
     try {
-      await file.load(entries);
+      await file.load([...entries]);
       const summary = summarizePage(file.doc);
-      if (!file.blocked) {
-        const cached = { files: entries, summary };
+      this.checked.delete(key);
+      // A file that did not read may read next time (it was being written, or its rights
+      // changed, which leaves its size and time as they were): a summary without it is answered
+      // this once, and the page is read again when it is next asked for.
+      if (!file.blocked && file.unreadable.size === 0) {
+        const cached = { files: [...entries], summary };
         this.cache.set(key, cached);
-        // A file that did not read may read next time (it was being written, or its rights
-        // change): a summary without it is not worth keeping past this run.
-        if (file.unreadable.size === 0) this.keep(key, cached);
-        else this.unkeep(key);
+        // Checked at once when the listing still shows these files: nothing changed while reading.
+        if (this.listing) this.check(key, this.listing.pages);
+        this.keep(key, cached);
       } else {
+        this.cache.delete(key);
         this.unkeep(key);
       }
       return summary;
@@ -190,9 +221,10 @@ export class PageSummaries {
   rewritten(pageId: string, before: StorageEntry, after: StorageEntry): void {
     const key = pageId.toLowerCase();
     const cached = this.cache.get(key);
-    const at = cached ? cached.files.findIndex((file) => sameFile(file, before)) : -1;
+    const at = cached ? indexOfFile(cached.files, before) : -1;
     if (!cached || at < 0) return;
     cached.files = cached.files.map((file, i) => (i === at ? after : file));
+    this.checked.delete(key);
     this.keep(key, cached);
   }
 
@@ -200,6 +232,7 @@ export class PageSummaries {
   drop(pageId: string): void {
     const key = pageId.toLowerCase();
     this.cache.delete(key);
+    this.checked.delete(key);
     this.unkeep(key);
   }
 

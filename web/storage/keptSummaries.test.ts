@@ -109,6 +109,25 @@ describe('kept summaries', () => {
     expect(pagesRead).toEqual([]);
   });
 
+  it('are not written back after a restart that changed none of them', async () => {
+    const puts: string[][] = [];
+    const backend = new LocalBackend(storage, { pollMs: 0 }, (records) => new Keyring(records), async (folder) => {
+      const opened = await openSummaryStore(factory, folder);
+      const put = opened!.store.put.bind(opened!.store);
+      opened!.store.put = (entries) => {
+        puts.push([...entries.keys()]);
+        return put(entries);
+      };
+      return opened;
+    });
+    running.push(backend);
+    await backend.ready;
+    await backend.indexed;
+    await backend.index.writeStore();
+    expect(await found(backend, 'ağacı')).toEqual(Object.values(pages).sort());
+    expect(puts).toEqual([]);
+  });
+
   it('are built for pages never summarised before, once the service has started and before anyone searches', async () => {
     const written = 'sayfalar/0f8fad5b-d9cb-469f-a165-70867728950e/d2.yjs';
     const backend = await start();

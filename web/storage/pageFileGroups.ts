@@ -32,3 +32,25 @@ export function groupPageFiles(entries: StorageEntry[], only?: ReadonlySet<strin
 export function pageFolderName(entries: StorageEntry[], pageId: string): string {
   return entries.length > 0 ? entries[0].path.split('/')[1] : pageId;
 }
+
+function sameFile(a: StorageEntry, b: StorageEntry): boolean {
+  return a.path === b.path && a.size === b.size && a.mtime === b.mtime;
+}
+
+/**
+ * Whether two listings of a page's files are the same: every file with its size and time, so any
+ * change to any of them counts. Compared field by field: thousands of pages are compared at a
+ * time and must not build a string for each. Usually in the same order; another order still matches.
+ */
+export function sameFiles(a: readonly StorageEntry[], b: readonly StorageEntry[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    if (!sameFile(a[i], b[i])) return a.every((file) => b.some((other) => sameFile(file, other)));
+  }
+  return true;
+}
+
+/** Where `files` holds `file` with the same size and time, or -1. */
+export function indexOfFile(files: readonly StorageEntry[], file: StorageEntry): number {
+  return files.findIndex((other) => sameFile(other, file));
+}

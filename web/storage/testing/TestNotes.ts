@@ -8,6 +8,7 @@ import type { ImageHost } from '../ImageStore';
 import { ImageStore } from '../ImageStore';
 import type { LivePage, PageHost, PageRow } from '../LivePage';
 import { LivePages } from '../LivePages';
+import { PagesListing } from '../PagesListing';
 import { PageSummaries, type SummaryHost } from '../PageSummaries';
 import { FakeLockCodec } from './FakeLockCodec';
 import { MemoryFolderStorage } from './MemoryFolderStorage';
@@ -109,8 +110,9 @@ export class TestNotes implements PageHost, HistoryHost, SummaryHost, ImageHost 
     return this.pages.get(pageId);
   }
 
-  listPages(): Promise<StorageEntry[]> {
-    return this.storage.list(PAGES_DIR, true);
+  /** A new listing each time: nothing checked against an earlier one is trusted. */
+  async listPages(): Promise<PagesListing> {
+    return new PagesListing(await this.storage.list(PAGES_DIR, true));
   }
 
   pageLock(pageId: string): string | null {
