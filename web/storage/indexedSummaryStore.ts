@@ -1,4 +1,5 @@
 import { idlePause } from './idlePause';
+import { deleteDatabase, openDatabase, requestDone, transactionDone } from './indexedDatabase';
 import { decodeBucket, encodeBucket } from './summaryBuckets';
 import type { OpenedSummaryStore, StoredSummary, SummaryStore } from './SummaryStore';
 
@@ -17,53 +18,6 @@ const LOAD_CHUNK = 8;
  * much faster than many records: a few hundred pages make a bucket of a megabyte or so.
  */
 export const BUCKET_PAGES = 256;
-
-function done<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error ?? new Error('IndexedDB isteği başarısız.'));
-  });
-}
-
-function finished(transaction: IDBTransaction): Promise<void> {
-  return new Promise((resolve, reject) => {
-    transaction.oncomplete = () => resolve();
-    transaction.onerror = () => reject(transaction.error ?? new Error('IndexedDB işlemi başarısız.'));
-    transaction.onabort = () => reject(transaction.error ?? new Error('IndexedDB işlemi iptal edildi.'));
-  });
-}
-
-function open(factory: IDBFactory): Promise<IDBDatabase> {
-  return new Promise((resolve, reject) => {
-    const request = factory.open(SUMMARY_DATABASE, SUMMARY_SCHEMA);
-    request.onupgradeneeded = () => {
-      const db = request.result;
-      for (const name of [...db.objectStoreNames]) db.deleteObjectStore(name);
-      db.createObjectStore(STORE);
-    };
-    request.onsuccess = () => {
-      const db = request.result;
-      // Another copy of the program dropping the database must not wait on this one.
-      db.onversionchange = () => db.close();
-      if (db.objectStoreNames.contains(STORE)) resolve(db);
-      else {
-        db.close();
-        reject(new Error('Özet deposu eksik.'));
-      }
-    };
-    request.onerror = () => reject(request.error ?? new Error('Özet veritabanı açılamadı.'));
-    request.onblocked = () => reject(new Error('Özet veritabanı başka bir pencerede açık.'));
-  });
-}
-
-function drop(factory: IDBFactory): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const request = factory.deleteDatabase(SUMMARY_DATABASE);
-    request.onsuccess = () => resolve();
-    request.onerror = () => reject(request.error ?? new Error('Özet veritabanı silinemedi.'));
-    request.onblocked = () => reject(new Error('Özet veritabanı başka bir pencerede açık.'));
-  });
-}
 
 /** Every key of one folder's buckets: [folder, n] sorts after [folder] and before [folder, []]. */
 const folderRange = (folder: string) => IDBKeyRange.bound([folder], [folder, []]);
@@ -91,7 +45,7 @@ class IndexedSummaryStore implements SummaryStore {
     let range = folderRange(this.folder);
     for (;;) {
       const store = this.db.transaction(STORE, 'readonly').objectStore(STORE);
-      const [keys, values] = await Promise.all([done(store.getAllKeys(range, LOAD_CHUNK)), done(store.getAll(range, LOAD_CHUNK))]);
+      const [keys, values] = await Promise.all([requestDone(store.getAllKeys(range, LOAD_CHUNK)), requestDone(store.getAll(range, LOAD_CHUNK))]);
       // Decoding folds every page's text: on thousands of pages it waits its turn behind the
       // screen's own work, which the start-up is busy with.
       await idlePause();
@@ -119,7 +73,7 @@ class IndexedSummaryStore implements SummaryStore {
     if (damaged.length > 0) {
       const cleanup = this.db.transaction(STORE, 'readwrite');
       for (const key of damaged) cleanup.objectStore(STORE).delete(key);
-      await finished(cleanup);
+      await transactionDone(cleanup);
     }
     await this.write(doubled);
     return loaded;
@@ -170,7 +124,7 @@ class IndexedSummaryStore implements SummaryStore {
         if (bucket && bucket.size > 0) store.put(encodeBucket(bucket), [this.folder, n]);
         else store.delete([this.folder, n]);
       }
-      await finished(transaction);
+      await transactionDone(transaction);
     } catch (error) {
       for (const n of changed) this.unwritten.add(n);
       throw error;
@@ -179,7 +133,7 @@ class IndexedSummaryStore implements SummaryStore {
 }
 
 async function openAndLoad(factory: IDBFactory, folder: string): Promise<OpenedSummaryStore> {
-  const store = new IndexedSummaryStore(await open(factory), folder);
+  const store = new IndexedSummaryStore(await openDatabase(factory, SUMMARY_DATABASE, SUMMARY_SCHEMA, STORE), folder);
   // A database that opens but does not read back counts as damaged.
   return { store, stored: await store.load() };
 }
@@ -197,7 +151,7 @@ export async function openSummaryStore(factory: IDBFactory, folder: string): Pro
     console.warn('[yerel] özet dizini okunamadı, yeniden kuruluyor:', error);
   }
   try {
-    await drop(factory);
+    await deleteDatabase(factory, SUMMARY_DATABASE);
     return await openAndLoad(factory, folder);
   } catch (error) {
     console.warn('[yerel] özet dizini kurulamadı:', error);
