@@ -40,6 +40,15 @@ const INSTRUMENT = `
   for (const name of ['collapse', 'extend', 'setBaseAndExtent', 'addRange', 'removeAllRanges', 'getRangeAt'])
     wrap(Selection.prototype, name, 'Selection.' + name);
   wrap(view, 'domSelectionRange', 'domSelectionRange');
+  // The editor reads typed text when the DOM observer flushes: the time until then is the webview's own typing.
+  const flush = view.domObserver.flush;
+  view.domObserver.flush = function (...args) {
+    if (current && current.toFlush === undefined) current.toFlush = performance.now() - current.keydown;
+    const start = performance.now();
+    try { return flush.apply(this, args); } finally { add('domObserver.flush', performance.now() - start); }
+  };
+  for (const type of ['keypress', 'beforeinput', 'input'])
+    document.addEventListener(type, () => { if (current && current['to ' + type] === undefined) current['to ' + type] = performance.now() - current.keydown; }, true);
   wrap(view, 'updateState', 'updateState');
   wrap(Object.getPrototypeOf(view.state), 'applyTransaction', 'state.applyTransaction');
   const emit = editor.emit;
