@@ -28,19 +28,18 @@ function everyNode(node: ProseMirrorNode): Decoration[] {
   return decorations;
 }
 
-/** What a source answers for `node`'s content at every level, as the view reads it: local decorations, then each child's answer. */
-function asDrawn(source: { forChild(offset: number, child: ProseMirrorNode): unknown }, node: ProseMirrorNode): unknown[] {
-  const drawn: unknown[] = [];
+/** Each decoration as "from-to", by position (a plain set lists its own level first). */
+const spans = (list: readonly Decoration[]) => [...list].sort((a, b) => a.from - b.from || a.to - b.to).map((d) => `${d.from}-${d.to}`);
+
+/** What the view reads from `source` for `node` at every level: the decorations on its children, then each child's own answer. */
+function asDrawn(source: unknown, node: ProseMirrorNode): unknown[] {
+  const view = source as { locals(node: ProseMirrorNode): Decoration[]; forChild(offset: number, child: ProseMirrorNode): unknown };
+  const drawn: unknown[] = [spans(view.locals(node))];
   node.forEach((child, offset) => {
-    if (child.isLeaf) return;
-    const inside = source.forChild(offset, child) as DecorationSet;
-    drawn.push([offset, inside.find().map((d) => `${d.from}-${d.to}`), ...asDrawn(inside, child)]);
+    if (!child.isLeaf) drawn.push([offset, asDrawn(view.forChild(offset, child), child)]);
   });
   return drawn;
 }
-
-/** Each decoration as "from-to", by position (a plain set lists its own level first). */
-const spans = (list: Decoration[]) => list.sort((a, b) => a.from - b.from || a.to - b.to).map((d) => `${d.from}-${d.to}`);
 
 describe('block decorations', () => {
   test('the view reads from the split sets what it reads from one plain set of the same decorations', () => {
@@ -49,6 +48,7 @@ describe('block decorations', () => {
     expect(kept.blocks.find().map((d) => d.from)).toEqual([0, 5, 25, 40]);
     expect(asDrawn(kept.source, doc)).toEqual(asDrawn(plain, doc));
     expect(spans(kept.source.find())).toEqual(spans(plain.find()));
+    expect(asDrawn(kept.source, doc)[0]).toEqual(['0-5', '5-25', '25-40', '40-45']);
     expect(spans(kept.find(6, 12))).toEqual(spans(plain.find(6, 12)));
   });
 
@@ -69,6 +69,17 @@ describe('block decorations', () => {
     expect(equal(mapped.remove([nested]).source, mapped.source)).toBe(false);
     expect(equal(mapped.remove([top]).source, mapped.source)).toBe(false);
     expect(equal(kept.source, expected)).toBe(false);
+  });
+
+  test('a node lifted out of its parent takes its decoration to the top level, where the view finds it', () => {
+    const kept = BlockDecorations.create(doc, everyNode(doc));
+    // The quote's wrapper taken away: its two paragraphs become top-level blocks.
+    const lifted = new Transform(doc).lift(doc.resolve(27).blockRange(doc.resolve(37))!, 0);
+    const mapped = kept.map(lifted.mapping, lifted.doc);
+    const expected = DecorationSet.create(doc, everyNode(doc)).map(lifted.mapping, lifted.doc);
+    expect(spans(mapped.blocks.find())).toEqual(['0-5', '5-25', '25-33', '33-38', '38-43']);
+    expect(spans(mapped.find())).toEqual(spans(expected.find()));
+    expect(asDrawn(mapped.source, lifted.doc)).toEqual(asDrawn(expected, lifted.doc));
   });
 
   test('without decorations on top-level blocks the view gets the inner set itself', () => {

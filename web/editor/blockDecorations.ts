@@ -46,7 +46,19 @@ export class BlockDecorations {
   }
 
   map(mapping: Mapping, doc: ProseMirrorNode): BlockDecorations {
-    return this.with(this.blocks.map(mapping, doc), this.inner.map(mapping, doc));
+    const blocks = this.blocks.map(mapping, doc);
+    const inner = this.inner.map(mapping, doc);
+    // A node that a change lifted out of its parent (out of a list, say) takes its decoration to
+    // the top level with it: such a node lies between the wrapper's tokens the change removed.
+    const lifted = new Set<Decoration>();
+    mapping.maps.forEach((map, i) => {
+      const after = mapping.slice(i + 1);
+      map.forEach((_oldStart, _oldEnd, start, end) => {
+        for (const decoration of inner.find(after.map(start, -1), after.map(end, 1))) if (coversTopLevelBlock(doc, decoration)) lifted.add(decoration);
+      });
+    });
+    if (lifted.size === 0) return this.with(blocks, inner);
+    return this.with(blocks.add(doc, [...lifted]), inner.remove([...lifted]));
   }
 
   add(doc: ProseMirrorNode, decorations: readonly Decoration[]): BlockDecorations {
