@@ -31,7 +31,8 @@ export async function prepareBigPage(driver: WebDriver): Promise<void> {
     `const [bytes, lines] = arguments;
      const line = 'Uzun bir sayfanın paragrafı: notlar, bölümler, post-it\\'ler ve biraz daha yazı. ';
      const paragraph = '<p>' + line.repeat(lines) + '</p>';
-     const html = paragraph.repeat(Math.ceil(bytes / (line.length * lines)));
+     // The editor drops the space that ends each paragraph.
+     const html = paragraph.repeat(Math.ceil(bytes / (line.length * lines - 1)));
      const editor = document.querySelector('.editor-host .tiptap');
      editor.focus();
      const data = new DataTransfer();
