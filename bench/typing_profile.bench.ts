@@ -4,7 +4,8 @@
 // key's work is timed as phases from its keydown: the input events until the editor reads the
 // typed text, the dispatch, what runs after it before the next task (the screens' updates), and
 // the layout left for the frame. This webview's clock counts whole milliseconds, so each figure
-// is a mean over the keys (the rounding averages out), with the median beside it.
+// is a mean over the keys (the rounding averages out), with the median beside it. Reads
+// VELINTO_BENCH_KEYSTROKES (keys typed) and VELINTO_BENCH_BLOCK_LINES (the page's paragraph length, see bigPage.ts).
 import { By, type WebDriver } from 'selenium-webdriver';
 import { it } from 'vitest';
 import { Sandbox, startApp } from '../tests/e2e/harness';
