@@ -31,8 +31,6 @@ function split(doc: ProseMirrorNode, decorations: readonly Decoration[]): [Decor
  * Holds node decorations only. Persistent, as a decoration set is: changes answer a new value.
  */
 export class BlockDecorations {
-  static readonly empty = new BlockDecorations(DecorationSet.empty, DecorationSet.empty);
-
   private shown: DecorationSet | null = null;
 
   private constructor(
