@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import type { Editor, JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
-import type { BlockDecorations } from './blockDecorations';
 import { describe, expect, test } from 'vitest';
+import type { BlockDecorations } from './blockDecorations';
 import { validFontFamily, validFontSize } from './fontFamilies';
 import { lineSizeDecorations, lineSizeKey, numberLineHeight } from './lineSizeDecoration';
 import { setFont } from './setFont';

@@ -2,8 +2,8 @@
 import type { Editor, JSONContent } from '@tiptap/core';
 import { Slice, Fragment } from '@tiptap/pm/model';
 import { TextSelection } from '@tiptap/pm/state';
-import type { BlockDecorations } from './blockDecorations';
 import { describe, expect, test } from 'vitest';
+import type { BlockDecorations } from './blockDecorations';
 import { CONTENT_FIELD } from './pageEditorExtensions';
 import { NUMBER_ATTRIBUTE, paragraphNumberDecorations, paragraphNumbersKey } from './paragraphNumbers';
 import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
