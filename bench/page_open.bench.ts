@@ -17,6 +17,7 @@ import { it } from 'vitest';
 import { OPENING_MARKS } from '../web/storage/openingMarks';
 import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
 import { BIG, editorText, openEmpty, PAGE_BYTES, prepareBigPage, until } from './bigPage';
+import { describeSlowKeys, RECORD_COINCIDENCES, type Coincidence } from './keyCoincidence';
 import { median } from './processTree';
 
 const runs = Number(process.env.VELINTO_BENCH_RUNS ?? 5);
@@ -73,10 +74,15 @@ interface KeyTiming {
   processed: number;
   /** To the end of the frame drawn after it (waiting for that frame included). */
   drawn: number;
+  /** Its keydown event's time, on the page's clock. */
+  start: number;
+  /** From its keydown event's time until the first handler ran: the wait for work before it. */
+  waited: number;
 }
 
-/** Types `count` letters one by one at the end of the open page; answers each one's timings. */
-async function timeTyping(driver: WebDriver, count: number): Promise<KeyTiming[]> {
+/** Types `count` letters one by one at the end of the open page; answers each one's timings and what ran meanwhile. */
+async function timeTyping(driver: WebDriver, count: number): Promise<{ keys: KeyTiming[]; events: Coincidence[] }> {
+  await driver.executeScript(RECORD_COINCIDENCES);
   await driver.executeScript(
     `const dom = document.querySelector('.editor-host .tiptap');
      const editor = dom.editor;
@@ -85,8 +91,8 @@ async function timeTyping(driver: WebDriver, count: number): Promise<KeyTiming[]
      dom.addEventListener('keydown', (event) => {
        // The event's time is when the key reached the page, before any handler ran.
        const start = event.timeStamp;
+       const timing = { start, waited: performance.now() - start };
        editor.once('transaction', () => {
-         const timing = {};
          // After the transaction's own task work (binding, plugins, view): lay out what it changed.
          queueMicrotask(() => {
            void dom.offsetHeight;
@@ -106,7 +112,10 @@ async function timeTyping(driver: WebDriver, count: number): Promise<KeyTiming[]
   const editor = await driver.findElement(By.css('.editor-host .tiptap'));
   for (let i = 0; i < count; i++) await editor.sendKeys('abcçdefgğhı'[i % 11]);
   await until(async () => ((await driver.executeScript('return window.__keyTimes.length')) as number) >= count);
-  return (await driver.executeScript('return window.__keyTimes')) as KeyTiming[];
+  return (await driver.executeScript('window.__coincidencesStopped = true; return { keys: window.__keyTimes, events: window.__coincidences }')) as {
+    keys: KeyTiming[];
+    events: Coincidence[];
+  };
 }
 
 const opening = (runs: OpenTiming[]) => {
@@ -129,7 +138,7 @@ const phases = (runs: OpenTiming[]) => {
 };
 
 const spread = (values: number[]) =>
-  `median ${median(values).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
+  `median ${median(values).toFixed(1)} ms, p95 ${percentile(values, 95).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
 
 const list = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
 
@@ -144,7 +153,8 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
       await openEmpty(app.driver);
     }
     await timeOpening(app.driver, BIG, PAGE_BYTES);
-    const keys = await timeTyping(app.driver, KEYSTROKES);
+    const { keys, events } = await timeTyping(app.driver, KEYSTROKES);
+    require('node:fs').writeFileSync('/tmp/tail16c_dump.json', JSON.stringify({ keys, events })); // TEMP
     await openEmpty(app.driver);
 
     // Each restart comes back on the empty page: the big one is then read from disk.
@@ -167,6 +177,8 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
         `type on a ${PAGE_BYTES / 1024} KiB page, ${keys.length} keys (goal median < 4 ms, p99 < 16 ms):`,
         `  keydown → its work done, layout included: ${spread(keys.map((k) => k.processed))}`,
         `  keydown → frame drawn after it (the wait for the next frame included): ${spread(keys.map((k) => k.drawn))}`,
+        `  keydown → its first handler (the wait for work before it): ${spread(keys.map((k) => k.waited))}`,
+        ...describeSlowKeys(keys, events),
       ].join('\n'),
     );
   } finally {

@@ -12,6 +12,9 @@ export const PAGE_EDITOR_ATTRIBUTES: Readonly<Record<string, string>> = { 'aria-
 export function pageEditorOptions(document: Y.Doc, hooks: PageEditorHooks): Partial<EditorOptions> {
   return {
     extensions: pageEditorExtensions(document, hooks),
+    // Its only use is a "delete" event nobody here listens to; it costs every keystroke a task
+    // that compares the whole document before and after.
+    enableCoreExtensions: { delete: false },
     editorProps: { attributes: { ...PAGE_EDITOR_ATTRIBUTES } },
   };
 }
