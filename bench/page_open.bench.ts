@@ -9,7 +9,9 @@
 // - Typing, two figures per key from its keydown event's time: to the end of the main-thread work
 //   it causes (the transaction, then a forced layout in a microtask after it), and to the end of
 //   the frame drawn after it (the next animation frame, then a task after it, so paint counts; this
-//   one includes waiting for that frame, 8 ms on average at 60 Hz).
+//   one includes waiting for that frame, 8 ms on average at 60 Hz). Beside them, the wait from
+//   keydown to its first handler, and for every key over 16 ms what else ran from just before it
+//   to the end of its work (see keyCoincidence.ts).
 // Reads VELINTO_BENCH_RUNS (openings of each kind), VELINTO_BENCH_KEYSTROKES and
 // VELINTO_BENCH_BLOCK_LINES (the page's paragraph length, see bigPage.ts).
 import { By, type WebDriver } from 'selenium-webdriver';
@@ -154,7 +156,6 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
     }
     await timeOpening(app.driver, BIG, PAGE_BYTES);
     const { keys, events } = await timeTyping(app.driver, KEYSTROKES);
-    require('node:fs').writeFileSync('/tmp/tail16c_dump.json', JSON.stringify({ keys, events })); // TEMP
     await openEmpty(app.driver);
 
     // Each restart comes back on the empty page: the big one is then read from disk.
