@@ -77,6 +77,7 @@ function MainTab({
       className={'page-tab main-tab' + dropClass(mark, true)}
       title={`${displayTitle(topic.title)} konusunun kendi yazısı`}
       onClick={() => store.openPage(topic.id)}
+      onPointerDown={(event) => event.button === 0 && store.preparePage(topic.id)}
       {...handlers}
     >
       <span className="tab-dot" aria-hidden="true" style={{ background: color }} />
@@ -120,6 +121,7 @@ function PageTab({
         className={page.title.trim() === '' ? 'page-tab untitled' : 'page-tab'}
         title={title}
         onClick={() => store.openPage(page.id)}
+        onPointerDown={(event) => event.button === 0 && store.preparePage(page.id)}
       >
         {title}
       </button>

@@ -47,6 +47,7 @@ export function TopicRow({
         className="topic-open"
         aria-current={current ? 'page' : undefined}
         onClick={() => store.openTopic(page.id)}
+        onPointerDown={(event) => event.button === 0 && store.prepareTopic(page.id)}
       >
         <Icon name="page" size={15} />
         <span className={page.title.trim() === '' ? 'topic-title untitled' : 'topic-title'}>{title}</span>
