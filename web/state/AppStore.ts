@@ -137,37 +137,39 @@ export class AppStore {
 
   /**
    * Starts loading a page's source now, when the view that shows it has yet to be drawn: its files
-   * are read meanwhile. Answers whether a new source was made. A page that cannot be loaded is
-   * left to its view, which shows that it cannot open.
+   * are read meanwhile. Answers the source when a new one was made, else null. A page that cannot
+   * be loaded is left to its view, which shows that it cannot open.
    */
-  private loadAhead(pageId: string): boolean {
+  private loadAhead(pageId: string): PageSource | null {
     const user = this.state.user;
-    if (!user || this.sources.has(pageId) || !this.sourceFactory) return false;
+    if (!user || this.sources.has(pageId) || !this.sourceFactory) return null;
     try {
-      this.pageSourceFor(user.id, pageId);
-      return true;
+      return this.pageSourceFor(user.id, pageId);
     } catch {
-      return false;
+      return null;
     }
   }
 
   /**
    * Loads the page `pageId` ahead of its being chosen (the pointer went down on it, and the click
    * follows as it comes up). Unless it is opened within {@link PREPARED_PAGE_MS}, its source is
-   * released again.
+   * released again. Answers the source it made, or null when the page has one already or none
+   * can be made.
    */
-  preparePage(pageId: string): void {
-    if (!this.state.pages.some((p) => p.id === pageId) || !this.loadAhead(pageId)) return;
+  preparePage(pageId: string): PageSource | null {
+    const source = this.state.pages.some((p) => p.id === pageId) ? this.loadAhead(pageId) : null;
+    if (!source) return null;
     const timer = setTimeout(() => {
       this.prepared.delete(pageId);
       if (this.state.activePageId !== pageId && !this.state.recent.includes(pageId)) this.releasePageSource(pageId);
     }, PREPARED_PAGE_MS);
     this.prepared.set(pageId, timer);
+    return source;
   }
 
   /** {@link preparePage} for the page that choosing the topic `id` would open. */
-  prepareTopic(id: string): void {
-    this.preparePage(this.topicTarget(id));
+  prepareTopic(id: string): PageSource | null {
+    return this.preparePage(this.topicTarget(id));
   }
 
   /** Destroys and forgets a page's source. */
