@@ -5,7 +5,9 @@
 //   memory, the page was open just before (recent pages keep their documents, the last few their
 //   editors); from disk, the program was restarted on another page, so the page's files are read,
 //   decoded and merged first. The part "until built" ends at the first animation frame that finds
-//   the editor in the document, so a layout drawn before that frame counts in it.
+//   the editor in the document, so a layout drawn before that frame counts in it. Every other
+//   opening from disk is chosen with a real pointer press held VELINTO_BENCH_PRESS_MS (80 ms
+//   unless set) and timed from its click, as the program may start on a page while it is pressed.
 // - Typing, two figures per key from its keydown event's time: to the end of the main-thread work
 //   it causes (the transaction, then a forced layout in a microtask after it), and to the end of
 //   the frame drawn after it (the next animation frame, then a task after it, so paint counts; this
