@@ -12,7 +12,8 @@ import { shownStateTracker } from './shownStateTracker';
 /**
  * The page's editor, made once the source has loaded and mounted into `host`; when the view goes,
  * the editor is kept for a while (see {@link keptPageEditors}) and a later view of the same page
- * mounts it again instead of making a new one; once drawn, its text is laid out whole at the
+ * mounts it again instead of making a new one, as it mounts one built while the page was being
+ * pressed (see `buildEditorAhead`); once drawn, its text is laid out whole at the
  * next idle moment (see {@link layOutBlocksWhenIdle}). It is registered as the current editor, reports
  * its word count to the store after every change, and calls `onLocalEdit` for every change the
  * user made here (not for merged ones). `version` grows with every transaction that changes what
