@@ -151,11 +151,13 @@ const opening = (runs: OpenTiming[]) => {
 /** Where opening from disk went, from the program's marks: medians of each phase. */
 const phases = (runs: OpenTiming[]) => {
   const marked = runs.filter((r) => r.marks.listed !== undefined && r.marks.merged !== undefined && r.marks.built !== undefined);
-  if (marked.length === 0) return 'no phases marked';
+  if (marked.length === 0) return 'no phases marked after the click';
   const phase = (part: (r: OpenTiming) => number) => median(marked.map(part)).toFixed(0);
+  const read = marked.every((r) => r.marks.read !== undefined);
   return [
     `click → files known ${phase((r) => r.marks.listed!)} ms`,
-    `→ read and merged ${phase((r) => r.marks.merged! - r.marks.listed!)} ms`,
+    `→ read and merged ${phase((r) => r.marks.merged! - r.marks.listed!)} ms` +
+      (read ? ` (first file read and decoded ${phase((r) => r.marks.read! - r.marks.listed!)} ms, then applied ${phase((r) => r.marks.merged! - r.marks.read!)} ms)` : ''),
     `→ editor built ${phase((r) => r.marks.built! - r.marks.merged!)} ms`,
     `→ shown and laid out ${phase((r) => r.total - r.marks.built!)} ms`,
   ].join(' ');
