@@ -16,7 +16,11 @@ export function buildEditorAhead(store: AppStore, source: PageSource | null): vo
     const { ready, saveState } = source.getSnapshot();
     if (!ready && saveState !== 'error') return;
     stop();
-    if (!ready || store.getState().activePageId === source.pageId) return;
-    keptPageEditors.keep(source, makePageEditor(store, source));
+    if (!ready) return;
+    // Out of the load's own notification, which must reach every holder of the page whatever building does.
+    queueMicrotask(() => {
+      if (store.getState().activePageId === source.pageId) return;
+      keptPageEditors.keep(source, makePageEditor(store, source));
+    });
   });
 }
