@@ -76,18 +76,6 @@ describe('AppStore', () => {
     expect(store.getState().lastPage).toMatchObject({ q12: 'q12', s2: 'q12' });
   });
 
-  it('starts loading a chosen page before the screens hear of it, and the view is given that one source', async () => {
-    const { store, made } = await countingStore();
-    const madeWhenShown: string[][] = [];
-    store.subscribe(() => madeWhenShown.push([...made]));
-    store.openPage('p3');
-    expect(madeWhenShown[0]).toEqual(['p3']);
-    expect(store.pageSourceFor('yerel-d1', 'p3').pageId).toBe('p3');
-    store.openPage('p3');
-    store.openPage('missing');
-    expect(made).toEqual(['p3']);
-  });
-
   it('loads a page ahead when the pointer goes down on it: kept once opened, released when it is not', async () => {
     const { store, made, released } = await countingStore();
     // The topic p2 had its child page c1 open last: pressing on p2 loads c1, and the click opens it.

@@ -136,9 +136,9 @@ export class AppStore {
   }
 
   /**
-   * Starts loading a page's source now, when the view that shows it has yet to be drawn: its files
-   * are read meanwhile. Answers the source when a new one was made, else null. A page that cannot
-   * be loaded is left to its view, which shows that it cannot open.
+   * Starts loading a page's source now, before a view asks for it. Answers the source when a new
+   * one was made, else null. A page that cannot be loaded is left to its view, which shows that it
+   * cannot open.
    */
   private loadAhead(pageId: string): PageSource | null {
     const user = this.state.user;
@@ -428,7 +428,6 @@ export class AppStore {
     const recent = this.capRecent([...this.state.recent.filter((r) => r !== id), id]);
     const narrow = (this.deps.windowWidth?.() ?? Infinity) <= NARROW_WINDOW;
     const changed = this.state.activePageId !== id;
-    this.loadAhead(id);
     this.set({
       activePageId: id,
       sectionId: top ?? this.state.sectionId,
