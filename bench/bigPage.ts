@@ -4,6 +4,8 @@ import { By, Key, type WebDriver } from 'selenium-webdriver';
 
 /** The page's size in bytes of text. */
 export const PAGE_BYTES = 100 * 1024;
+/** Lines of about 80 characters per paragraph of the page (`VELINTO_BENCH_BLOCK_LINES`, default 4): 1 makes a page of many short blocks. */
+const BLOCK_LINES = Number(process.env.VELINTO_BENCH_BLOCK_LINES ?? 4);
 /** The big page's title: the welcome page, filled. */
 export const BIG = 'Hoş geldin';
 /** The title of an empty page beside it. */
@@ -26,16 +28,18 @@ export const editorText = (driver: WebDriver) =>
 export async function prepareBigPage(driver: WebDriver): Promise<void> {
   await until(async () => (await editorText(driver)) > 0);
   await driver.executeScript(
-    `const [bytes] = arguments;
+    `const [bytes, lines] = arguments;
      const line = 'Uzun bir sayfanın paragrafı: notlar, bölümler, post-it\\'ler ve biraz daha yazı. ';
-     const paragraph = '<p>' + line.repeat(4) + '</p>';
-     const html = paragraph.repeat(Math.ceil(bytes / (line.length * 4)));
+     const paragraph = '<p>' + line.repeat(lines) + '</p>';
+     // The editor drops the space that ends each paragraph.
+     const html = paragraph.repeat(Math.ceil(bytes / (line.length * lines - 1)));
      const editor = document.querySelector('.editor-host .tiptap');
      editor.focus();
      const data = new DataTransfer();
      data.setData('text/html', html);
      editor.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
     PAGE_BYTES,
+    BLOCK_LINES,
   );
   await until(async () => (await editorText(driver)) > PAGE_BYTES);
   await until(async () => /Kaydedildi \d\d:\d\d/.test(String(await driver.executeScript('return document.querySelector(".statusbar").innerText'))));

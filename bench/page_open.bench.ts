@@ -12,6 +12,8 @@
 //   it causes (the transaction, then a forced layout in a microtask after it), and to the end of
 //   the frame drawn after it (the next animation frame, then a task after it, so paint counts; this
 //   one includes waiting for that frame, 8 ms on average at 60 Hz).
+// Reads VELINTO_BENCH_RUNS (openings of each kind), VELINTO_BENCH_KEYSTROKES,
+// VELINTO_BENCH_PRESS_MS and VELINTO_BENCH_BLOCK_LINES (the page's paragraph length, see bigPage.ts).
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { it } from 'vitest';
 import { OPENING_MARKS } from '../web/storage/openingMarks';

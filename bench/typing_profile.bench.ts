@@ -4,7 +4,8 @@
 // key's work is timed as phases from its keydown: the input events until the editor reads the
 // typed text, the dispatch, what runs after it before the next task (the screens' updates), and
 // the layout left for the frame. This webview's clock counts whole milliseconds, so each figure
-// is a mean over the keys (the rounding averages out), with the median beside it.
+// is a mean over the keys (the rounding averages out), with the median beside it. Reads
+// VELINTO_BENCH_KEYSTROKES (keys typed) and VELINTO_BENCH_BLOCK_LINES (the page's paragraph length, see bigPage.ts).
 import { By, type WebDriver } from 'selenium-webdriver';
 import { it } from 'vitest';
 import { Sandbox, startApp } from '../tests/e2e/harness';
@@ -40,6 +41,15 @@ const INSTRUMENT = `
   for (const name of ['collapse', 'extend', 'setBaseAndExtent', 'addRange', 'removeAllRanges', 'getRangeAt'])
     wrap(Selection.prototype, name, 'Selection.' + name);
   wrap(view, 'domSelectionRange', 'domSelectionRange');
+  // The editor reads typed text when the DOM observer flushes: the time until then is the webview's own typing.
+  const flush = view.domObserver.flush;
+  view.domObserver.flush = function (...args) {
+    if (current && current.toFlush === undefined) current.toFlush = performance.now() - current.keydown;
+    const start = performance.now();
+    try { return flush.apply(this, args); } finally { add('domObserver.flush', performance.now() - start); }
+  };
+  for (const type of ['keypress', 'beforeinput', 'input'])
+    document.addEventListener(type, () => { if (current && current['to ' + type] === undefined) current['to ' + type] = performance.now() - current.keydown; }, true);
   wrap(view, 'updateState', 'updateState');
   wrap(Object.getPrototypeOf(view.state), 'applyTransaction', 'state.applyTransaction');
   const emit = editor.emit;

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import type { Editor, JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
-import type { DecorationSet } from '@tiptap/pm/view';
 import { describe, expect, test } from 'vitest';
+import type { BlockDecorations } from './blockDecorations';
 import { validFontFamily, validFontSize } from './fontFamilies';
 import { lineSizeDecorations, lineSizeKey, numberLineHeight } from './lineSizeDecoration';
 import { setFont } from './setFont';
@@ -172,7 +172,7 @@ describe('line-size decoration', () => {
       { type: 'codeBlock', content: [{ type: 'text', text: 'x' }] },
       paragraph(sized('half', { size: 10.5 })),
     );
-    const spans = (set: DecorationSet) => set.find().map((d) => ({ from: d.from, to: d.to, attrs: (d as unknown as { type: { attrs: Record<string, string> } }).type.attrs }));
+    const spans = (set: BlockDecorations) => set.find().map((d) => ({ from: d.from, to: d.to, attrs: (d as unknown as { type: { attrs: Record<string, string> } }).type.attrs }));
     const before = spans(lineSizeKey.getState(page.state)!);
     edit(page);
     const kept = spans(lineSizeKey.getState(page.state)!);

@@ -1,11 +1,12 @@
 import type { Node as ProseMirrorNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
-import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { Decoration } from '@tiptap/pm/view';
+import { BlockDecorations } from './blockDecorations';
 import { changedRanges } from './changedRanges';
 import { validFontSize } from './fontFamilies';
 
 /** Key of the plugin that gives uniformly sized blocks their size and numbering line height. */
-export const lineSizeKey = new PluginKey<DecorationSet>('satirBoyutu');
+export const lineSizeKey = new PluginKey<BlockDecorations>('satirBoyutu');
 
 /**
  * Line height in pixels of the first line of a block whose text is all `size` points: sized text
@@ -46,7 +47,7 @@ function blockDecoration(block: ProseMirrorNode, pos: number): Decoration | null
 }
 
 /** Decorations for every textblock (code blocks excepted) whose text has one size. */
-export function lineSizeDecorations(doc: ProseMirrorNode): DecorationSet {
+export function lineSizeDecorations(doc: ProseMirrorNode): BlockDecorations {
   const decorations: Decoration[] = [];
   doc.descendants((node, pos) => {
     if (!node.isTextblock) return true;
@@ -54,7 +55,7 @@ export function lineSizeDecorations(doc: ProseMirrorNode): DecorationSet {
     if (decoration) decorations.push(decoration);
     return false;
   });
-  return DecorationSet.create(doc, decorations);
+  return BlockDecorations.create(doc, decorations);
 }
 
 /**
@@ -62,7 +63,7 @@ export function lineSizeDecorations(doc: ProseMirrorNode): DecorationSet {
  * that the transaction wrote in made anew (a split or joined block reaches into the range written). A keystroke thus reads one block, not the
  * whole page.
  */
-function nextDecorations(previous: DecorationSet, tr: Transaction): DecorationSet {
+function nextDecorations(previous: BlockDecorations, tr: Transaction): BlockDecorations {
   if (!tr.docChanged) return previous;
   const doc = tr.doc;
   let decorations = previous.map(tr.mapping, doc);
@@ -87,15 +88,15 @@ function nextDecorations(previous: DecorationSet, tr: Transaction): DecorationSe
 }
 
 /** The `satirBoyutu` plugin: the decorations are made on creation and kept up to date with every document change. */
-export function lineSizePlugin(): Plugin<DecorationSet> {
-  return new Plugin<DecorationSet>({
+export function lineSizePlugin(): Plugin<BlockDecorations> {
+  return new Plugin<BlockDecorations>({
     key: lineSizeKey,
     state: {
       init: (_config, state) => lineSizeDecorations(state.doc),
       apply: (tr, previous) => nextDecorations(previous, tr),
     },
     props: {
-      decorations: (state) => lineSizeKey.getState(state),
+      decorations: (state) => lineSizeKey.getState(state)?.source,
     },
   });
 }

@@ -2,8 +2,8 @@
 import type { Editor, JSONContent } from '@tiptap/core';
 import { Slice, Fragment } from '@tiptap/pm/model';
 import { TextSelection } from '@tiptap/pm/state';
-import type { DecorationSet } from '@tiptap/pm/view';
 import { describe, expect, test } from 'vitest';
+import type { BlockDecorations } from './blockDecorations';
 import { CONTENT_FIELD } from './pageEditorExtensions';
 import { NUMBER_ATTRIBUTE, paragraphNumberDecorations, paragraphNumbersKey } from './paragraphNumbers';
 import { docOf, pageEditors, paragraph } from './testing/pageEditorHarness';
@@ -16,7 +16,7 @@ const list = (type: string, ...items: string[]): JSONContent => ({
 });
 
 /** Each decoration as "from-to:number", in document order. */
-function described(set: DecorationSet): string[] {
+function described(set: BlockDecorations): string[] {
   return set.find().map((d) => `${d.from}-${d.to}:${(d as unknown as { type: { attrs: Record<string, string> } }).type.attrs[NUMBER_ATTRIBUTE]}`);
 }
 
@@ -63,6 +63,14 @@ describe('paragraph numbers', () => {
       ['p:1', 'h3:2', 'li:3', 'li:4', 'p:5'],
     ],
     ['deleting everything', (page) => page.commands.clearContent(), ['p:1']],
+    ['typing in a list item', (page) => page.view.dispatch(page.state.tr.insertText('x', 13)), ['p:1', 'p:2', 'li:3', 'li:4', 'p:5']],
+    [
+      'pasting two paragraphs inside a paragraph',
+      (page) => page.view.dispatch(page.state.tr.replace(2, 2, new Slice(Fragment.from([page.state.schema.nodes.paragraph.create(null, page.state.schema.text('x')), page.state.schema.nodes.paragraph.create(null, page.state.schema.text('y'))]), 1, 1))),
+      ['p:1', 'p:2', 'p:3', 'li:4', 'li:5', 'p:6'],
+    ],
+    ['deleting from inside a paragraph to inside a list item', (page) => page.view.dispatch(page.state.tr.delete(7, 13)), ['p:1', 'p:2', 'li:3', 'p:4']],
+    ['bolding text across blocks', (page) => page.chain().setTextSelection({ from: 2, to: 24 }).toggleBold().run(), ['p:1', 'p:2', 'li:3', 'li:4', 'p:5']],
   ])('%s keeps the numbers right', async (_name, edit, expected) => {
     const page = await pages.open(start());
     edit(page);

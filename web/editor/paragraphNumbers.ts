@@ -1,7 +1,8 @@
 import { Extension } from '@tiptap/core';
 import type { Node as ProseMirrorNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
-import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { Decoration } from '@tiptap/pm/view';
+import { BlockDecorations } from './blockDecorations';
 import { changedRanges } from './changedRanges';
 
 /** The attribute that carries a block's paragraph number; the page's style shows it in the gutter. */
@@ -9,7 +10,7 @@ export const NUMBER_ATTRIBUTE = 'data-n';
 
 /** The numbering of a page: its decorations and, per top-level block, how many numbers it takes (0 for none). */
 interface Numbering {
-  decorations: DecorationSet;
+  decorations: BlockDecorations;
   shape: number[];
 }
 
@@ -54,31 +55,31 @@ function blockDecorations(block: ProseMirrorNode, pos: number, first: number, in
  * Paragraph numbers of `doc`: every top-level block and every item of a top-level list, from 1,
  * as a `data-n` attribute on its element.
  */
-export function paragraphNumberDecorations(doc: ProseMirrorNode): DecorationSet {
+export function paragraphNumberDecorations(doc: ProseMirrorNode): BlockDecorations {
   const decorations: Decoration[] = [];
   let n = 1;
   doc.forEach((block, pos) => {
     blockDecorations(block, pos, n, decorations);
     n += numbersOf(block);
   });
-  return DecorationSet.create(doc, decorations);
+  return BlockDecorations.create(doc, decorations);
 }
 
 /**
  * The numbering after `tr`. Typing inside blocks leaves every number as it was: the decorations
- * are then only mapped, and the blocks the transaction wrote get theirs anew (a replaced block
- * loses its mapped decoration). Only when blocks are added, removed or turn into or out of lists,
+ * are then only mapped, without reading the page. Otherwise, while the page keeps its blocks and
+ * each list its item count, the blocks the transaction wrote get theirs anew (a replaced block
+ * loses its mapped decoration); only when blocks are added, removed or turn into or out of lists,
  * or a list's item count changes, is the page numbered again from the start.
  */
 function nextNumbering(previous: Numbering, tr: Transaction): Numbering {
   if (!tr.docChanged) return previous;
   const doc = tr.doc;
+  if (writesWithinTextblocks(tr)) return { decorations: previous.decorations.map(tr.mapping, doc), shape: previous.shape };
   const shape = shapeOf(doc);
   if (!sameShape(shape, previous.shape)) return { decorations: paragraphNumberDecorations(doc), shape };
   const ranges = changedRanges(tr);
   let decorations = previous.decorations.map(tr.mapping, doc);
-  // Typing: every change inside one textblock's text, whose decoration mapping kept.
-  if (ranges.every(([from, to]) => insideOneTextblock(doc, from, to))) return { decorations, shape };
   const stale: Decoration[] = [];
   const fresh: Decoration[] = [];
   let n = 1;
@@ -96,6 +97,23 @@ function nextNumbering(previous: Numbering, tr: Transaction): Numbering {
   return { decorations, shape };
 }
 
+/**
+ * Whether every step of `tr` replaced only content within one textblock, both in the document it
+ * applied to and in the one it made: such steps add, remove and join no block and no list item.
+ * Steps that replace nothing (marks, attributes) change no block either.
+ */
+function writesWithinTextblocks(tr: Transaction): boolean {
+  return tr.steps.every((_step, i) => {
+    const before = tr.docs[i];
+    const after = i + 1 < tr.docs.length ? tr.docs[i + 1] : tr.doc;
+    let within = true;
+    tr.mapping.maps[i].forEach((oldStart, oldEnd, newStart, newEnd) => {
+      within &&= insideOneTextblock(before, oldStart, oldEnd) && insideOneTextblock(after, newStart, newEnd);
+    });
+    return within;
+  });
+}
+
 /** Whether `from`–`to` lies within the content of a single textblock. */
 function insideOneTextblock(doc: ProseMirrorNode, from: number, to: number): boolean {
   const start = doc.resolve(from);
@@ -111,7 +129,7 @@ export function paragraphNumbersPlugin(): Plugin<Numbering> {
       apply: (tr, previous) => nextNumbering(previous, tr),
     },
     props: {
-      decorations: (state) => paragraphNumbersKey.getState(state)?.decorations,
+      decorations: (state) => paragraphNumbersKey.getState(state)?.decorations.source,
     },
   });
 }
