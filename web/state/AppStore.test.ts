@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../storage/ApiError';
-import { AppStore } from './AppStore';
+import { AppStore, PREPARED_PAGE_MS } from './AppStore';
 import type { PageSource } from './PageSource';
 import { fakeApi, notebook, page, section, type Call } from './testing';
 import { FakeDriveService } from './FakeDriveService';
@@ -20,6 +20,17 @@ async function startedStore(tree = sampleTree(), handler?: (call: Call) => unkno
   const store = new AppStore({ api: fake.api, startLocal: async (s) => s.setPageSourceFactory((_u, id) => ({ pageId: id, destroy: () => released.push(id) }) as unknown as PageSource) });
   await store.init();
   return { store, ...fake, tree, released };
+}
+
+/** A store whose page sources say which pages they were made for and which were released. */
+async function countingStore() {
+  const started = await startedStore();
+  const made: string[] = [];
+  started.store.setPageSourceFactory((_u, id) => {
+    made.push(id);
+    return { pageId: id, destroy: () => started.released.push(id) } as unknown as PageSource;
+  });
+  return { ...started, made };
 }
 
 describe('AppStore', () => {
@@ -63,6 +74,39 @@ describe('AppStore', () => {
     expect(recent.at(-1)).toBe('q12');
     expect(released).toContain('q0');
     expect(store.getState().lastPage).toMatchObject({ q12: 'q12', s2: 'q12' });
+  });
+
+  it('loads a page ahead when the pointer goes down on it: kept once opened, released when it is not', async () => {
+    const { store, made, released } = await countingStore();
+    // The topic p2 had its child page c1 open last: pressing on p2 loads c1, and the click opens it.
+    store.openPage('c1');
+    store.openPage('p1');
+    store.releasePageSource('c1');
+    made.length = 0;
+    released.length = 0;
+    store.prepareTopic('p2');
+    expect(made).toEqual(['c1']);
+    const prepared = store.pageSourceFor('yerel-d1', 'c1');
+    store.openTopic('p2');
+    expect(store.getState().activePageId).toBe('c1');
+    expect(store.pageSourceFor('yerel-d1', 'c1')).toBe(prepared);
+    // Switching on at once does not let the opened page go when its wait runs out.
+    store.openPage('p1');
+    vi.advanceTimersByTime(PREPARED_PAGE_MS + 1);
+    expect(released).toEqual([]);
+    expect(made).toEqual(['c1']);
+
+    // Pressed but never chosen (a drag, or the pointer left): the page is let go, nothing else.
+    store.preparePage('x1');
+    store.preparePage('x1');
+    expect(made).toEqual(['c1', 'x1']);
+    vi.advanceTimersByTime(PREPARED_PAGE_MS - 1);
+    expect(released).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(released).toEqual(['x1']);
+    expect(store.getState().activePageId).toBe('p1');
+    store.preparePage('missing');
+    expect(made).toEqual(['c1', 'x1']);
   });
 
   it('follows a page deleted on another device to its parent at the next load', async () => {

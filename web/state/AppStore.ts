@@ -32,6 +32,8 @@ export interface AppStoreDeps {
 export const MAX_RECENT = 12;
 export const MAX_TOASTS = 4;
 const NARROW_WINDOW = 760;
+/** How long a page loaded ahead of being opened (the pointer went down on it) waits to be opened. */
+export const PREPARED_PAGE_MS = 3000;
 const ERROR_TOAST_MS = 6000;
 const INFO_TOAST_MS = 3200;
 
@@ -76,6 +78,8 @@ export class AppStore {
   private state: AppState;
   private readonly listeners = new Set<Listener>();
   private readonly sources = new Map<string, PageSource>();
+  /** Pages loaded ahead of being opened, with the timer that lets each go when it is not opened. */
+  private readonly prepared = new Map<string, ReturnType<typeof setTimeout>>();
   private sourceFactory: PageSourceFactory | null = null;
   private toastSeq = 0;
   private dialogAnswer: ((value: unknown) => void) | null = null;
@@ -131,8 +135,48 @@ export class AppStore {
     return source;
   }
 
+  /**
+   * Starts loading a page's source now, before a view asks for it. Answers the source when a new
+   * one was made, else null. A page that cannot be loaded is left to its view, which shows that it
+   * cannot open.
+   */
+  private loadAhead(pageId: string): PageSource | null {
+    const user = this.state.user;
+    if (!user || this.sources.has(pageId) || !this.sourceFactory) return null;
+    try {
+      return this.pageSourceFor(user.id, pageId);
+    } catch {
+      return null;
+    }
+  }
+
+  /**
+   * Loads the page `pageId` ahead of its being chosen (the pointer went down on it, and the click
+   * follows as it comes up). Unless it is opened within {@link PREPARED_PAGE_MS}, its source is
+   * released again. Answers the source it made, or null when the page has one already or none
+   * can be made.
+   */
+  preparePage(pageId: string): PageSource | null {
+    const source = this.state.pages.some((p) => p.id === pageId) ? this.loadAhead(pageId) : null;
+    if (!source) return null;
+    const timer = setTimeout(() => {
+      this.prepared.delete(pageId);
+      if (this.state.activePageId !== pageId && !this.state.recent.includes(pageId)) this.releasePageSource(pageId);
+    }, PREPARED_PAGE_MS);
+    this.prepared.set(pageId, timer);
+    return source;
+  }
+
+  /** {@link preparePage} for the page that choosing the topic `id` would open. */
+  prepareTopic(id: string): PageSource | null {
+    return this.preparePage(this.topicTarget(id));
+  }
+
   /** Destroys and forgets a page's source. */
   releasePageSource(pageId: string): void {
+    const prepared = this.prepared.get(pageId);
+    if (prepared !== undefined) clearTimeout(prepared);
+    this.prepared.delete(pageId);
     const source = this.sources.get(pageId);
     if (!source) return;
     this.sources.delete(pageId);
@@ -395,9 +439,13 @@ export class AppStore {
   }
 
   openTopic(id: string): void {
+    this.openPage(this.topicTarget(id));
+  }
+
+  /** The page that choosing the topic `id` opens: the topic itself when one of its pages is open, else its page open last. */
+  private topicTarget(id: string): string {
     const open = this.state.activePageId;
-    if (open && topicOf(this.state, open) === id) this.openPage(id);
-    else this.openPage(rememberedPageOfTopic(this.state, id));
+    return open && topicOf(this.state, open) === id ? id : rememberedPageOfTopic(this.state, id);
   }
 
   /** Closes the open page without opening another. */

@@ -185,7 +185,7 @@ export class LivePage {
       const dir = this.file.dir;
       const files = this.host.recentFiles?.(dir) ?? (await this.host.storage.list(dir));
       markOpening(OPENING_MARKS.listed);
-      await this.file.load(files);
+      await this.file.load(files, async () => markOpening(OPENING_MARKS.read));
       markOpening(OPENING_MARKS.merged);
     } catch (error) {
       this.setState('error');

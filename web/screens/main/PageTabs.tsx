@@ -12,6 +12,7 @@ import { horizontalZone } from '../dnd/zones';
 import { Icon } from '../Icon';
 import { useContextMenu, useOpenMenu } from '../menu/MenuHost';
 import { pageMenu } from '../menus/pageMenu';
+import { buildEditorAhead } from '../page/editorAhead';
 import { sectionColor } from '../sectionColors';
 import './PageTabs.css';
 
@@ -77,6 +78,7 @@ function MainTab({
       className={'page-tab main-tab' + dropClass(mark, true)}
       title={`${displayTitle(topic.title)} konusunun kendi yazısı`}
       onClick={() => store.openPage(topic.id)}
+      onPointerDown={(event) => event.button === 0 && buildEditorAhead(store, store.preparePage(topic.id))}
       {...handlers}
     >
       <span className="tab-dot" aria-hidden="true" style={{ background: color }} />
@@ -120,6 +122,7 @@ function PageTab({
         className={page.title.trim() === '' ? 'page-tab untitled' : 'page-tab'}
         title={title}
         onClick={() => store.openPage(page.id)}
+        onPointerDown={(event) => event.button === 0 && buildEditorAhead(store, store.preparePage(page.id))}
       >
         {title}
       </button>

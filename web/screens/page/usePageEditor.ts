@@ -1,35 +1,19 @@
-import { Editor } from '@tiptap/core';
+import type { Editor } from '@tiptap/core';
 import { useEffect, useRef, useState } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import type { PageSource } from '../../state/PageSource';
-import { api } from '../../storage/ApiClient';
-import { errorText } from '../../storage/errorText';
 import { markOpening, OPENING_MARKS } from '../../storage/openingMarks';
-import { currentEditor, isRemoteChange, pageEditorOptions, wordCount } from '../../editor';
+import { currentEditor, isRemoteChange, wordCount } from '../../editor';
 import { layOutBlocksWhenIdle } from './blockLayout';
 import { keptPageEditors } from './keptPageEditors';
+import { makePageEditor } from './makePageEditor';
 import { shownStateTracker } from './shownStateTracker';
-
-function makeEditor(store: AppStore, source: PageSource): Editor {
-  const pageId = source.pageId;
-  return new Editor({
-    // Built away from the document, then put in: the view renders the whole page while nothing
-    // in it can ask the document for style or layout.
-    element: document.createElement('div'),
-    ...pageEditorOptions(source.doc, {
-      onEditDrawing: (src) => store.openDialog({ type: 'drawing', pageId, src }),
-      uploads: {
-        upload: (file) => api.uploadImage(file, pageId),
-        onError: (error) => store.toast(errorText(error), 'error'),
-      },
-    }),
-  });
-}
 
 /**
  * The page's editor, made once the source has loaded and mounted into `host`; when the view goes,
  * the editor is kept for a while (see {@link keptPageEditors}) and a later view of the same page
- * mounts it again instead of making a new one; once drawn, its text is laid out whole at the
+ * mounts it again instead of making a new one, as it mounts one built while the page was being
+ * pressed (see `buildEditorAhead`); once drawn, its text is laid out whole at the
  * next idle moment (see {@link layOutBlocksWhenIdle}). It is registered as the current editor, reports
  * its word count to the store after every change, and calls `onLocalEdit` for every change the
  * user made here (not for merged ones). `version` grows with every transaction that changes what
@@ -52,7 +36,7 @@ export function usePageEditor(
   useEffect(() => {
     if (!source || !ready || !host) return;
     const kept = keptPageEditors.take(source);
-    const made = kept ?? makeEditor(store, source);
+    const made = kept ?? makePageEditor(store, source);
     host.append(made.view.dom);
     if (!kept) markOpening(OPENING_MARKS.built);
     const stopLayout = layOutBlocksWhenIdle(host, made.view.dom);

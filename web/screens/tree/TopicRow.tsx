@@ -9,6 +9,7 @@ import { verticalZone } from '../dnd/zones';
 import { Icon } from '../Icon';
 import { useContextMenu, useOpenMenu } from '../menu/MenuHost';
 import { pageMenu } from '../menus/pageMenu';
+import { buildEditorAhead } from '../page/editorAhead';
 
 /** One topic of the tree panel: opens the topic, offers its actions and menu, drags and takes drops. */
 export function TopicRow({
@@ -47,6 +48,7 @@ export function TopicRow({
         className="topic-open"
         aria-current={current ? 'page' : undefined}
         onClick={() => store.openTopic(page.id)}
+        onPointerDown={(event) => event.button === 0 && buildEditorAhead(store, store.prepareTopic(page.id))}
       >
         <Icon name="page" size={15} />
         <span className={page.title.trim() === '' ? 'topic-title untitled' : 'topic-title'}>{title}</span>
