@@ -1,49 +1,12 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import * as Y from 'yjs';
 import type { ApiClient } from '../../storage/ApiClient';
 import { AppStore } from '../../state/AppStore';
-import { LocalPageSource, type OpenPage } from '../../state/LocalPageSource';
+import { LocalPageSource } from '../../state/LocalPageSource';
+import { fakePage } from '../../state/testing';
 import { usePageSource } from './usePageSource';
 import { usePageStatus } from './usePageStatus';
-
-/** An open page whose save state the test sets. */
-function fakePage() {
-  let state: OpenPage['state'] = 'loading';
-  let loaded = false;
-  let resolveLoad!: () => void;
-  const listeners = new Set<(s: OpenPage['state']) => void>();
-  const page: OpenPage = {
-    doc: new Y.Doc(),
-    get state() {
-      return state;
-    },
-    get isLoaded() {
-      return loaded;
-    },
-    blockedReason: null,
-    loaded: new Promise<void>((r) => (resolveLoad = r)),
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-    release() {},
-  };
-  return {
-    page,
-    finishLoad() {
-      loaded = true;
-      state = 'saved';
-      resolveLoad();
-      for (const l of listeners) l(state);
-    },
-    setState(next: OpenPage['state']) {
-      state = next;
-      for (const l of listeners) l(next);
-    },
-  };
-}
 
 function storeOver(source: LocalPageSource) {
   const store = new AppStore({ api: {} as ApiClient, startLocal: async () => undefined });
