@@ -11,7 +11,9 @@
 // - Typing, two figures per key from its keydown event's time: to the end of the main-thread work
 //   it causes (the transaction, then a forced layout in a microtask after it), and to the end of
 //   the frame drawn after it (the next animation frame, then a task after it, so paint counts; this
-//   one includes waiting for that frame, 8 ms on average at 60 Hz).
+//   one includes waiting for that frame, 8 ms on average at 60 Hz). Beside them, the wait from
+//   keydown to its first handler, and for every key over 16 ms what else ran from just before it
+//   to the end of its work (see keyCoincidence.ts).
 // Reads VELINTO_BENCH_RUNS (openings of each kind), VELINTO_BENCH_KEYSTROKES,
 // VELINTO_BENCH_PRESS_MS and VELINTO_BENCH_BLOCK_LINES (the page's paragraph length, see bigPage.ts).
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
@@ -19,6 +21,7 @@ import { it } from 'vitest';
 import { OPENING_MARKS } from '../web/storage/openingMarks';
 import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
 import { BIG, editorText, openEmpty, PAGE_BYTES, prepareBigPage, until } from './bigPage';
+import { describeSlowKeys, RECORD_COINCIDENCES, type Coincidence } from './keyCoincidence';
 import { median } from './processTree';
 
 const runs = Number(process.env.VELINTO_BENCH_RUNS ?? 5);
@@ -108,10 +111,15 @@ interface KeyTiming {
   processed: number;
   /** To the end of the frame drawn after it (waiting for that frame included). */
   drawn: number;
+  /** Its keydown event's time, on the page's clock. */
+  start: number;
+  /** From its keydown event's time until the first handler ran: the wait for work before it. */
+  waited: number;
 }
 
-/** Types `count` letters one by one at the end of the open page; answers each one's timings. */
-async function timeTyping(driver: WebDriver, count: number): Promise<KeyTiming[]> {
+/** Types `count` letters one by one at the end of the open page; answers each one's timings and what ran meanwhile. */
+async function timeTyping(driver: WebDriver, count: number): Promise<{ keys: KeyTiming[]; events: Coincidence[] }> {
+  await driver.executeScript(RECORD_COINCIDENCES);
   await driver.executeScript(
     `const dom = document.querySelector('.editor-host .tiptap');
      const editor = dom.editor;
@@ -120,8 +128,8 @@ async function timeTyping(driver: WebDriver, count: number): Promise<KeyTiming[]
      dom.addEventListener('keydown', (event) => {
        // The event's time is when the key reached the page, before any handler ran.
        const start = event.timeStamp;
+       const timing = { start, waited: performance.now() - start };
        editor.once('transaction', () => {
-         const timing = {};
          // After the transaction's own task work (binding, plugins, view): lay out what it changed.
          queueMicrotask(() => {
            void dom.offsetHeight;
@@ -141,7 +149,10 @@ async function timeTyping(driver: WebDriver, count: number): Promise<KeyTiming[]
   const editor = await driver.findElement(By.css('.editor-host .tiptap'));
   for (let i = 0; i < count; i++) await editor.sendKeys('abcçdefgğhı'[i % 11]);
   await until(async () => ((await driver.executeScript('return window.__keyTimes.length')) as number) >= count);
-  return (await driver.executeScript('return window.__keyTimes')) as KeyTiming[];
+  return (await driver.executeScript('window.__coincidencesStopped = true; return { keys: window.__keyTimes, events: window.__coincidences }')) as {
+    keys: KeyTiming[];
+    events: Coincidence[];
+  };
 }
 
 const opening = (runs: OpenTiming[]) => {
@@ -166,7 +177,7 @@ const phases = (runs: OpenTiming[]) => {
 };
 
 const spread = (values: number[]) =>
-  `median ${median(values).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
+  `median ${median(values).toFixed(1)} ms, p95 ${percentile(values, 95).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
 
 const list = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
 
@@ -181,7 +192,7 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
       await openEmpty(app.driver);
     }
     await timeOpening(app.driver, BIG, PAGE_BYTES);
-    const keys = await timeTyping(app.driver, KEYSTROKES);
+    const { keys, events } = await timeTyping(app.driver, KEYSTROKES);
     await openEmpty(app.driver);
 
     // Each restart comes back on the empty page: the big one is then read from disk. Every other
@@ -209,6 +220,8 @@ it(`a ${PAGE_BYTES / 1024} KiB page: opening from memory and from disk, ${runs} 
         `type on a ${PAGE_BYTES / 1024} KiB page, ${keys.length} keys (goal median < 4 ms, p99 < 16 ms):`,
         `  keydown → its work done, layout included: ${spread(keys.map((k) => k.processed))}`,
         `  keydown → frame drawn after it (the wait for the next frame included): ${spread(keys.map((k) => k.drawn))}`,
+        `  keydown → its first handler (the wait for work before it): ${spread(keys.map((k) => k.waited))}`,
+        ...describeSlowKeys(keys, events),
       ].join('\n'),
     );
   } finally {

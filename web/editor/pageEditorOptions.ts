@@ -12,6 +12,9 @@ export const PAGE_EDITOR_ATTRIBUTES: Readonly<Record<string, string>> = { 'aria-
 export function pageEditorOptions(document: Y.Doc, hooks: PageEditorHooks): Partial<EditorOptions> {
   return {
     extensions: pageEditorExtensions(document, hooks),
+    // Its only use is a "delete" event nobody here listens to; it costs every keystroke a task of
+    // its own, replaying the edit's steps over the document before it, that can hold up the next key.
+    enableCoreExtensions: { delete: false },
     editorProps: { attributes: { ...PAGE_EDITOR_ATTRIBUTES } },
   };
 }

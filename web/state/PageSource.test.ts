@@ -1,51 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import * as Y from 'yjs';
-import { LocalPageSource, type OpenPage } from './LocalPageSource';
+import { LocalPageSource } from './LocalPageSource';
 import { newStickyId } from './PageSource';
-
-function fakePage(doc = new Y.Doc()) {
-  let state: OpenPage['state'] = 'loading';
-  let loaded = false;
-  let blockedReason: string | null = null;
-  let resolveLoad!: () => void;
-  const listeners = new Set<(s: OpenPage['state']) => void>();
-  let released = 0;
-  const page: OpenPage = {
-    doc,
-    get state() {
-      return state;
-    },
-    get isLoaded() {
-      return loaded;
-    },
-    get blockedReason() {
-      return blockedReason;
-    },
-    loaded: new Promise<void>((r) => (resolveLoad = r)),
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-    release() {
-      released++;
-    },
-  };
-  return {
-    page,
-    finishLoad() {
-      loaded = true;
-      state = 'saved';
-      resolveLoad();
-    },
-    setState(next: OpenPage['state'], reason: string | null = blockedReason) {
-      state = next;
-      blockedReason = reason;
-      for (const l of listeners) l(next);
-    },
-    released: () => released,
-    listenerCount: () => listeners.size,
-  };
-}
+import { fakePage } from './testing';
 
 describe('LocalPageSource', () => {
   it('reports readiness and save state as the page changes', async () => {

@@ -18,7 +18,8 @@ export interface PageSourceSnapshot {
 
 /**
  * What the editor holds for an open page: its Yjs document, its sticky notes and its save state.
- * The snapshot is replaced whenever the stickies, the save state or the read-only reason change.
+ * The snapshot is replaced whenever the stickies, the save state or the read-only reason change;
+ * its sticky list is replaced only when the stickies change.
  * While the page is read-only the sticky operations change nothing. `destroy` runs once.
  */
 export interface PageSource {
@@ -68,14 +69,20 @@ export abstract class DocPageSource implements PageSource {
   private readonly listeners = new Set<() => void>();
   private readonly destroyListeners = new Set<() => void>();
   private destroyed = false;
-  private readonly onStickies = () => this.refresh();
+  /** The stickies as listed at their last change: a change of the save state alone keeps the same list. */
+  private stickyList: StickyEntry[];
+  private readonly onStickies = () => {
+    this.stickyList = stickyEntries(this.stickies);
+    this.refresh();
+  };
 
   protected constructor(
     readonly pageId: string,
     readonly doc: Y.Doc,
   ) {
     this.stickies = doc.getMap('stickies');
-    this.snapshot = { ready: false, saveState: 'loading', readOnlyReason: null, stickies: stickyEntries(this.stickies) };
+    this.stickyList = stickyEntries(this.stickies);
+    this.snapshot = { ready: false, saveState: 'loading', readOnlyReason: null, stickies: this.stickyList };
     this.stickies.observe(this.onStickies);
   }
 
@@ -87,7 +94,7 @@ export abstract class DocPageSource implements PageSource {
 
   /** Rebuilds the snapshot and tells the listeners. */
   protected refresh(): void {
-    this.snapshot = { ready: this.ready(), saveState: this.saveState(), readOnlyReason: this.readOnlyReason(), stickies: stickyEntries(this.stickies) };
+    this.snapshot = { ready: this.ready(), saveState: this.saveState(), readOnlyReason: this.readOnlyReason(), stickies: this.stickyList };
     for (const listener of [...this.listeners]) listener();
   }
 

@@ -1,4 +1,6 @@
+import * as Y from 'yjs';
 import type { Api } from './AppStore';
+import type { OpenPage } from './LocalPageSource';
 import type { NotebookRow, PageRow, SectionRow, TreeView } from './types';
 
 /** Small tree rows for tests: ids are short readable names. */
@@ -51,4 +53,49 @@ export function fakeApi(tree: TreeView, handler: (call: Call) => unknown = () =>
     del: <T>(path: string, body?: unknown) => answer({ method: 'DELETE', path, body }) as Promise<T>,
   };
   return { api, calls, writes: () => calls.filter((c) => c.method !== 'GET') };
+}
+
+/** An open page for page-source tests: the test finishes its load and sets its save state and read-only reason. */
+export function fakePage(doc = new Y.Doc()) {
+  let state: OpenPage['state'] = 'loading';
+  let loaded = false;
+  let blockedReason: string | null = null;
+  let resolveLoad!: () => void;
+  const listeners = new Set<(s: OpenPage['state']) => void>();
+  let released = 0;
+  const page: OpenPage = {
+    doc,
+    get state() {
+      return state;
+    },
+    get isLoaded() {
+      return loaded;
+    },
+    get blockedReason() {
+      return blockedReason;
+    },
+    loaded: new Promise<void>((r) => (resolveLoad = r)),
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    release() {
+      released++;
+    },
+  };
+  return {
+    page,
+    finishLoad() {
+      loaded = true;
+      state = 'saved';
+      resolveLoad();
+    },
+    setState(next: OpenPage['state'], reason: string | null = blockedReason) {
+      state = next;
+      blockedReason = reason;
+      for (const l of listeners) l(next);
+    },
+    released: () => released,
+    listenerCount: () => listeners.size,
+  };
 }

@@ -37,7 +37,7 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
   const columnRef = useRef<HTMLDivElement>(null);
   const failed = cannotOpen(source, snapshot);
 
-  usePageStatus(store, snapshot.saveState);
+  usePageStatus(store, source);
 
   // Where a new page wants the caret, once it can take it.
   useEffect(() => {
