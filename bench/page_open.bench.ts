@@ -176,8 +176,10 @@ const phases = (runs: OpenTiming[]) => {
   ].join(' ');
 };
 
+// This webview's clock counts whole milliseconds: the mean, where the rounding averages out,
+// tells a median of 4 that is 3.6 from one that is 4.4.
 const spread = (values: number[]) =>
-  `median ${median(values).toFixed(1)} ms, p95 ${percentile(values, 95).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
+  `median ${median(values).toFixed(1)} ms (mean ${(values.reduce((a, b) => a + b, 0) / values.length).toFixed(2)} ms), p95 ${percentile(values, 95).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
 
 const list = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
 
