@@ -22,7 +22,7 @@ import { OPENING_MARKS } from '../web/storage/openingMarks';
 import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
 import { BIG, editorText, openEmpty, PAGE_BYTES, prepareBigPage, until } from './bigPage';
 import { describeSlowKeys, RECORD_COINCIDENCES, type Coincidence } from './keyCoincidence';
-import { median } from './processTree';
+import { mean, median } from './processTree';
 
 const runs = Number(process.env.VELINTO_BENCH_RUNS ?? 5);
 const KEYSTROKES = Number(process.env.VELINTO_BENCH_KEYSTROKES ?? 200);
@@ -179,7 +179,7 @@ const phases = (runs: OpenTiming[]) => {
 // This webview's clock counts whole milliseconds: the mean, where the rounding averages out,
 // tells a median of 4 that is 3.6 from one that is 4.4.
 const spread = (values: number[]) =>
-  `median ${median(values).toFixed(1)} ms (mean ${(values.reduce((a, b) => a + b, 0) / values.length).toFixed(2)} ms), p95 ${percentile(values, 95).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
+  `median ${median(values).toFixed(1)} ms (mean ${mean(values).toFixed(2)} ms), p95 ${percentile(values, 95).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
 
 const list = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
 

@@ -10,7 +10,7 @@ import { By, type WebDriver } from 'selenium-webdriver';
 import { it } from 'vitest';
 import { Sandbox, startApp } from '../tests/e2e/harness';
 import { openBig, prepareBigPage, PAGE_BYTES, until } from './bigPage';
-import { median } from './processTree';
+import { mean, median } from './processTree';
 
 const KEYSTROKES = Number(process.env.VELINTO_BENCH_KEYSTROKES ?? 200);
 
@@ -118,7 +118,7 @@ it(`where a keystroke's time goes on a ${PAGE_BYTES / 1024} KiB page, ${KEYSTROK
     const rows = names
       .map((name) => {
         const values = keys.map((k) => k[name] ?? 0);
-        return { name, mean: values.reduce((a, b) => a + b, 0) / values.length, median: median(values), max: Math.max(...values) };
+        return { name, mean: mean(values), median: median(values), max: Math.max(...values) };
       })
       .filter((row) => row.max > 0)
       .sort((a, b) => b.mean - a.mean);

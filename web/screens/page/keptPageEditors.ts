@@ -10,10 +10,9 @@ interface Kept {
 /**
  * Editors of the pages left last, kept built with their text detached from the document, so that
  * going back to such a page shows it without building its editor again (on a long page, the
- * largest part of opening it); and of a page built while it was pressed, before its view opens.
- * An editor is destroyed when its page falls out of the last
- * `size`, and at once when its page's source is destroyed: a page of a section being locked must
- * not stay readable in memory.
+ * largest part of opening it); also the editor of a page built while it was pressed, until its
+ * view opens. An editor is destroyed when its page falls out of the last `size`, and at once when
+ * its page's source is destroyed: a page of a section being locked must not stay readable in memory.
  */
 export class KeptPageEditors {
   /** The most recently left last. */
