@@ -206,6 +206,7 @@ export class DeviceFileDoc {
       return;
     }
     this.ownDamaged = null;
+    console.warn('[yerel] bozuk dosya kenara alındı:', path, '→', aside);
     try {
       await this.onOwnSetAside(aside);
     } catch (error) {

@@ -329,7 +329,6 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   /** Tells the user something they should know that is not a failure of what they asked for. */
   notice(message: string): void {
-    console.warn('[yerel]', message);
     this.notices.push(message);
     for (const listener of [...this.noticeListeners]) listener(message);
   }
