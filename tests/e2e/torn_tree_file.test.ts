@@ -34,10 +34,13 @@ it('a torn own tree file is kept aside, the user told, and the tree rebuilt from
 
   app = await startApp(sandbox, { KAVRAK_CIHAZ: DEVICE });
   const { driver } = app;
-  await waitFor(async () => (await driver.findElements(topicRow(PAGE))).length > 0, 15_000, 'the tree from the other device');
   const toasts = () => driver.executeScript('return [...document.querySelectorAll(".toast-text")].map((t) => t.innerText)') as Promise<string[]>;
   let notice: string | undefined;
-  await waitFor(async () => (notice = (await toasts()).find((text) => text.includes('kenara alındı'))) !== undefined, 10_000, 'the notice');
+  // The notice is a toast that goes away after a while: it is caught whenever it shows.
+  await waitFor(async () => {
+    notice ??= (await toasts()).find((text) => text.includes('kenara alındı'));
+    return notice !== undefined && (await driver.findElements(topicRow(PAGE))).length > 0;
+  }, 15_000, 'the tree from the other device and the notice');
   expect(await driver.executeScript('return document.body.innerText')).toContain('Defterim');
 
   const asides = readdirSync(agac).filter((name) => name.startsWith(`${DEVICE}.yjs.bozuk-`));
