@@ -13,6 +13,8 @@ export interface LocalNotes extends PageOpener {
   onTreeChange(callback: () => void): () => void;
   onProblem(callback: (message: string | null) => void): () => void;
   onLockClosed(callback: () => void): () => void;
+  /** Notices for the user (a damaged file kept aside); those given before the call come first. */
+  onNotice(callback: (message: string) => void): () => void;
   flushAll(): Promise<void>;
   freeze(): void;
   unfreeze(): void;

@@ -15,7 +15,7 @@ function tree(title: string): TreeView {
 }
 
 /** A notes service whose start-up ends when the test says so, with `kept` as its kept tree. */
-function startingService(kept: KeptStart | null) {
+function startingService(kept: KeptStart | null, notices: string[] = []) {
   let finish = () => {};
   const ready = new Promise<void>((resolve) => (finish = resolve));
   const opened: string[] = [];
@@ -25,6 +25,10 @@ function startingService(kept: KeptStart | null) {
     onTreeChange: () => () => undefined,
     onProblem: () => () => undefined,
     onLockClosed: () => () => undefined,
+    onNotice: (listener: (message: string) => void) => {
+      for (const message of notices) listener(message);
+      return () => undefined;
+    },
     flushAll: async () => undefined,
     freeze: () => undefined,
     unfreeze: () => undefined,
@@ -62,5 +66,17 @@ describe('the local start-up with a kept tree', () => {
     finish();
     await started;
     expect(store.getState()).toMatchObject({ treeLoaded: true, pages: [{ title: 'Güncel başlık' }] });
+  });
+});
+
+describe('notices of the start-up', () => {
+  it('shows what the service told before the store listened, as a toast that stays for a while', async () => {
+    const notice = 'Defter listesinin bu cihazdaki dosyası bozuk olduğu için üzerine yazılmadı, kenara alındı: agac/d1.yjs.bozuk-1 (klasör: /notlar).';
+    const { service, finish } = startingService(null, [notice]);
+    const store = new AppStore({ api: fakeApi(tree('Güncel başlık')).api, startLocal: (s) => startLocal(s, { backend: () => service }).then(() => undefined) });
+    const started = store.init();
+    finish();
+    await started;
+    expect(store.getState().toasts).toEqual([expect.objectContaining({ text: notice, kind: 'error' })]);
   });
 });

@@ -49,6 +49,7 @@ export async function startLocal(store: AppStore, deps: LocalStartDeps): Promise
   backend.onProblem((message) => {
     if (message) store.toast(`Notlar klasörüne yazılamıyor, yeniden denenecek. (${message})`, 'error');
   });
+  backend.onNotice((message) => store.toast(message, 'error'));
   installShellHooks(backend, () => store.flushRenames());
   const resolver = new SealedImageResolver(backend);
   backend.onLockClosed(() => resolver.clear());

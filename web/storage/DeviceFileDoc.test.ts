@@ -138,6 +138,38 @@ describe('DeviceFileDoc merging', () => {
     expect([...reader.unreadable.keys()].sort()).toEqual(['agac/boru.yjs', 'agac/bos.yjs']);
   });
 
+  it('never writes over its own file that does not decode: blocked without a place to keep it, else copied aside first', async () => {
+    const torn = Uint8Array.of(0x4b, 0x56, 0x59, 0x31, 9);
+    for (const keepAside of [false, true]) {
+      const storage = new MemoryFolderStorage();
+      storage.put('agac/d1.yjs', torn);
+      const kept: string[] = [];
+      const file = new DeviceFileDoc({
+        storage,
+        dir: 'agac',
+        device: 'd1',
+        onOwnSetAside: keepAside ? async (aside) => void kept.push(aside) : undefined,
+      });
+      await file.load();
+      file.doc.getMap('names').set('mine', 'm');
+      if (!keepAside) {
+        expect(file.blocked).toBe(true);
+        expect(await file.save()).toBe(false);
+        expect(storage.paths()).toEqual(['agac/d1.yjs']);
+        expect(storage.files.get('agac/d1.yjs')!.bytes).toEqual(torn);
+        continue;
+      }
+      expect(kept).toEqual([expect.stringMatching(/^agac\/d1\.yjs\.bozuk-\d+$/)]);
+      expect(storage.files.get(kept[0])!.bytes).toEqual(torn);
+      expect(file.blocked).toBe(false);
+      expect(await file.save()).toBe(true);
+      expect(decodeFrame(storage.files.get('agac/d1.yjs')!.bytes)).not.toBeNull();
+      // The copy is no document of the folder: loading again neither merges nor copies it.
+      await file.load();
+      expect(storage.paths()).toEqual(['agac/d1.yjs', kept[0]]);
+    }
+  });
+
   it('rewrites the own file from the merged state after someone else changed it', async () => {
     const storage = new MemoryFolderStorage();
     const own = deviceDoc(storage, 'd1');

@@ -1,7 +1,7 @@
 import * as Y from 'yjs';
 import { onDocChange } from './docChanges';
 import { LOCKED, plainCodec, type DecodedFile, type FileCodec } from './FileCodec';
-import { DOC_SUFFIX, TREE_DIR, deviceFilePath } from './folderLayout';
+import { DOC_SUFFIX, TREE_DIR, damagedFilePath, deviceFilePath } from './folderLayout';
 import { entrySignature, type FolderStorage, type StorageEntry } from './FolderStorage';
 import { applyStoredUpdate } from './storedUpdate';
 import { TaskQueue } from './TaskQueue';
@@ -18,7 +18,16 @@ export interface DeviceFileDocOptions {
   /** This device's id, or a function read each time it is needed (the id arrives with start-up). */
   device: string | (() => string);
   codec?: FileCodec;
+  /**
+   * Called inside the merge, before anything can save, once the own file that exists but does not
+   * decode was copied to `aside`: the place to rebuild what it held into the document and to tell
+   * the user. Without it such a file blocks saving instead, as nothing kept a copy of it.
+   */
+  onOwnSetAside?: (aside: string) => Promise<void>;
 }
+
+/** What reading one file answered: its bytes (null when missing) and what they decode to, or the read's failure. */
+type ReadOutcome = { bytes: Uint8Array | null; decoded: DecodedFile | null | typeof LOCKED } | Error;
 
 /**
  * A Yjs document stored as one file per device in `dir`: each device writes only its own
@@ -30,8 +39,11 @@ export interface DeviceFileDocOptions {
  * lacks what that file holds, until the file opens, changes or goes away. The own file is the one
  * a save replaces: when it exists but its read fails (tried a few times), saving is blocked too
  * and the read is tried again at every merge, since writing over it would drop whatever it holds
- * that was never merged. Local updates set `dirty` and call `onDirty`; merges do not, except
- * when the own file was changed by someone else, which must be rewritten from the merged state.
+ * that was never merged. An own file that reads but does not decode (torn by another program or
+ * a sync service, cut short, empty) is never written over either: it is copied aside under a name
+ * no reader or sync takes for a document (see `onOwnSetAside`), and only then does the next save
+ * replace it. Local updates set `dirty` and call `onDirty`; merges do not, except when the own
+ * file was changed by someone else, which must be rewritten from the merged state.
  */
 export class DeviceFileDoc {
   readonly storage: FolderStorage;
@@ -50,7 +62,10 @@ export class DeviceFileDoc {
   readonly sealed = new Set<string>();
   /** Why the own file, which exists, could not be read at the last merge; null when it could. */
   ownReadFailure: Error | null = null;
+  /** Signature of the own file that does not decode and was not copied aside; null when there is none. */
+  ownDamaged: string | null = null;
   private readonly device: string | (() => string);
+  private readonly onOwnSetAside: ((aside: string) => Promise<void>) | null;
   private readonly queue = new TaskQueue();
   private readonly origin = {};
   private closed = false;
@@ -60,6 +75,7 @@ export class DeviceFileDoc {
     this.dir = options.dir;
     this.device = options.device;
     this.codec = options.codec ?? plainCodec;
+    this.onOwnSetAside = options.onOwnSetAside ?? null;
     onDocChange(this.doc, (origin) => {
       if (origin === this.origin || this.closed) return;
       this.dirty = true;
@@ -77,7 +93,7 @@ export class DeviceFileDoc {
 
   /** A sealed file could not be opened, or the own file not read; saving would drop their contribution. */
   get blocked(): boolean {
-    return this.sealed.size > 0 || this.ownReadFailure !== null;
+    return this.sealed.size > 0 || this.ownReadFailure !== null || this.ownDamaged !== null;
   }
 
   get isClosed(): boolean {
@@ -125,16 +141,17 @@ export class DeviceFileDoc {
       const reads = due.map(({ path, own }) => this.readFile(path, own ? OWN_READ_ATTEMPTS : 1));
       for (const [at, { path, signature, own }] of due.entries()) {
         if (this.closed) break;
-        const decoded = await reads[at];
+        const read = await reads[at];
         if (this.dir === TREE_DIR) markStartupStep('tree-file-read');
         if (at === 0) await beforeApply?.();
         if (this.closed) break;
-        if (decoded instanceof Error) {
+        if (read instanceof Error) {
           // Not remembered by signature: the own file is read again at the next merge.
-          if (own) this.ownReadFailure = decoded;
+          if (own) this.ownReadFailure = read;
           else this.unreadable.set(path, signature);
           continue;
         }
+        const { bytes, decoded } = read;
         if (own) this.ownReadFailure = null;
         if (decoded === LOCKED) {
           this.sealed.add(path);
@@ -143,9 +160,12 @@ export class DeviceFileDoc {
         this.sealed.delete(path);
         if (!decoded || !applyStoredUpdate(this.doc, decoded.data, this.origin)) {
           this.unreadable.set(path, signature);
+          // A file gone since the listing is no damage; one that is there is kept before anything replaces it.
+          if (own && bytes) await this.setAside(path, signature, bytes);
           continue;
         }
         this.unreadable.delete(path);
+        if (own) this.ownDamaged = null;
         if (own && this.seen.has(path)) {
           this.dirty = true;
           this.onDirty?.();
@@ -154,7 +174,10 @@ export class DeviceFileDoc {
       }
       if (!this.closed) {
         for (const path of [...this.sealed]) if (!listed.has(path)) this.sealed.delete(path);
-        if (!listed.has(this.ownPath)) this.ownReadFailure = null;
+        if (!listed.has(this.ownPath)) {
+          this.ownReadFailure = null;
+          this.ownDamaged = null;
+        }
       }
     } finally {
       stopWatching();
@@ -164,11 +187,42 @@ export class DeviceFileDoc {
   }
 
   /**
-   * The file decoded, null when it is missing or cannot be decoded, or the failure of its last
-   * read after `attempts` of them (a folder, a pipe or a file without permission where a file
-   * belongs fails the read: it must not stop the rest).
+   * Copies the own file that does not decode to a name beside it that readers and sync leave
+   * alone, then lets the host rebuild and tell, and marks the document for a save that writes a
+   * whole new own file. While no copy could be written the file blocks saving, and the copy is
+   * tried again when it next changes or at the next start.
    */
-  private async readFile(path: string, attempts: number): Promise<DecodedFile | null | typeof LOCKED | Error> {
+  private async setAside(path: string, signature: string, bytes: Uint8Array): Promise<void> {
+    if (!this.onOwnSetAside) {
+      this.ownDamaged = signature;
+      return;
+    }
+    const aside = damagedFilePath(path, Date.now());
+    try {
+      await this.storage.write(aside, bytes);
+    } catch (error) {
+      console.warn('[yerel] bozuk dosya kenara alınamadı:', path, error);
+      this.ownDamaged = signature;
+      return;
+    }
+    this.ownDamaged = null;
+    console.warn('[yerel] bozuk dosya kenara alındı:', path, '→', aside);
+    try {
+      await this.onOwnSetAside(aside);
+    } catch (error) {
+      console.warn('[yerel] bozuk dosyanın yerine kurulamadı:', path, error);
+    }
+    if (this.closed) return;
+    this.dirty = true;
+    this.onDirty?.();
+  }
+
+  /**
+   * The file's bytes (null when it is missing) and what they decode to (null when they cannot be
+   * decoded), or the failure of its last read after `attempts` of them (a folder, a pipe or a file
+   * without permission where a file belongs fails the read: it must not stop the rest).
+   */
+  private async readFile(path: string, attempts: number): Promise<ReadOutcome> {
     let bytes: Uint8Array | null = null;
     for (let attempt = 1; ; attempt++) {
       try {
@@ -179,9 +233,9 @@ export class DeviceFileDoc {
       }
     }
     try {
-      return bytes ? await this.codec.decode(bytes) : null;
+      return { bytes, decoded: bytes ? await this.codec.decode(bytes) : null };
     } catch {
-      return null;
+      return { bytes, decoded: null };
     }
   }
 

@@ -44,6 +44,11 @@ export interface PageHost {
    * with a fresh listing soon after.
    */
   recentFiles?(dir: string): StorageEntry[] | null;
+  /**
+   * The page's own file did not decode and was copied to `aside`: merge into `doc` what else still
+   * holds its content (the page's history), and tell the user. Runs before anything saves.
+   */
+  ownFileSetAside?(pageId: string, doc: Y.Doc, aside: string): Promise<void>;
 }
 
 /** Delay after the last change before a save. */
@@ -117,6 +122,9 @@ export class LivePage {
       dir: `${PAGES_DIR}/${pageId}`,
       device: () => host.device(),
       codec: host.pageCodec(pageId),
+      onOwnSetAside: async (aside) => {
+        await host.ownFileSetAside?.(pageId, this.file.doc, aside);
+      },
     });
     this.loaded = this.load();
     // Holders that never wait for the load must not surface an unhandled rejection.

@@ -35,6 +35,7 @@ import { Settler } from './Settler';
 import { markSearch, SEARCH_MARKS, SUMMARY_MARKS } from './searchMarks';
 import { markStartupStep } from './startupMarks';
 import { searchPages, TitleFolds, type SearchResult } from './searchPages';
+import { pageSetAsideNotice, treeSetAsideNotice } from './setAsideNotices';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
 import type { OpenedSummaryStore } from './SummaryStore';
 import { isoNow, type PageView } from './TreeCore';
@@ -139,6 +140,9 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   private readonly treeListeners = new Set<() => void>();
   private readonly problemListeners = new Set<(message: string | null) => void>();
   private readonly lockClosedListeners = new Set<(lockId: string) => void>();
+  private readonly noticeListeners = new Set<(message: string) => void>();
+  /** Every notice given so far: a listener that comes after start-up hears those of start-up too. */
+  private readonly notices: string[] = [];
   private readonly titleFolds = new TitleFolds();
   private readonly listing: RecentListingStorage;
   /** Until when polls list the pages folder again (see {@link relistPages}). */
@@ -188,7 +192,13 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     const openingSummaries = this.openSummaries?.(info.folder);
     openingSummaries?.catch(() => undefined);
     const listing = await this.storage.list(TREE_DIR);
-    const file = new DeviceFileDoc({ storage: this.storage, dir: TREE_DIR, device: info.device, codec: plainCodec });
+    const file = new DeviceFileDoc({
+      storage: this.storage,
+      dir: TREE_DIR,
+      device: info.device,
+      codec: plainCodec,
+      onOwnSetAside: async (aside) => this.notice(treeSetAsideNotice(aside, info.folder)),
+    });
     const answer = (tree: TreeView | null) => this.answerKept(tree && { me: localAuth(info.device, this.keyring.canLock), tree });
     await file.load(listing, this.keptTree?.offer(info.folder, info.device, listing, answer));
     markStartupStep('tree-merged');
@@ -196,6 +206,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     this.watchTreeFile(tree);
     tree.setKeyring(this.keyring);
     this.started = { info, tree };
+    // An own file kept aside is replaced now by the tree rebuilt from the other devices' files.
+    if (file.dirty) await tree.save().catch((error) => this.reportProblem(error));
     if (this.keptTree && !this.stopped) this.keptTree.follow(this);
     // A marker that exists but does not read is left alone, like one that reads.
     const marker = await this.storage.read(MARKER_PATH).catch(() => MARKER_BYTES);
@@ -305,6 +317,22 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     for (const listener of [...this.problemListeners]) listener(message);
   }
 
+  /**
+   * Calls `listener` with every notice for the user (a damaged file kept aside), those given
+   * before it came first; answers its removal.
+   */
+  onNotice(listener: (message: string) => void): () => void {
+    for (const message of this.notices) listener(message);
+    this.noticeListeners.add(listener);
+    return () => void this.noticeListeners.delete(listener);
+  }
+
+  /** Tells the user something they should know that is not a failure of what they asked for. */
+  notice(message: string): void {
+    this.notices.push(message);
+    for (const listener of [...this.noticeListeners]) listener(message);
+  }
+
   /** Calls every tree listener. */
   notifyTree(): void {
     // The change may have put pages under a lock: their kept summaries go first.
@@ -340,6 +368,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     const locked = tree.maps.locks.size > 0;
     const sealedBefore = locked ? tree.sealedTexts().join('|') : '';
     const changed = await tree.file.load();
+    if (tree.file.dirty) await tree.save().catch((error) => this.reportProblem(error));
     if (changed && locked) {
       await this.keyring.warm(tree.sealedTexts());
       if (tree.sealedTexts().join('|') !== sealedBefore) {
@@ -576,6 +605,11 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   pageLock(pageId: string): string | null {
     return this.tree.pageLock(pageId);
+  }
+
+  async ownFileSetAside(pageId: string, doc: Y.Doc, aside: string): Promise<void> {
+    await this.history.rebuild(pageId, doc).catch((error) => console.warn('[yerel] sayfa geçmişten kurulamadı:', pageId, error));
+    this.notice(pageSetAsideNotice(this.pageRow(pageId)?.title ?? '', aside, this.info.folder));
   }
 
   pageRow(pageId: string): PageRow | null {

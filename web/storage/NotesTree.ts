@@ -6,6 +6,7 @@ import {
   locks,
   markImages,
   misplacedTexts,
+  removedLockPages,
   removeLock,
   sealedImages,
   sealedTexts,
@@ -156,6 +157,10 @@ export class NotesTree extends TreeCore {
     return lockedPages(this);
   }
 
+  removedLockPages(): Map<string, string> {
+    return removedLockPages(this);
+  }
+
   closedSections(): number {
     return closedSections(this);
   }
@@ -172,8 +177,8 @@ export class NotesTree extends TreeCore {
     return applyTexts(this, changes);
   }
 
-  setLock(sectionId: string, record: LockRecord): Promise<void> {
-    return setLock(this, sectionId, record);
+  setLock(sectionId: string, record: LockRecord, images: Record<string, string> = {}): Promise<void> {
+    return setLock(this, sectionId, record, images);
   }
 
   setLockPassword(lockId: string, pw: LockRecord['pw']): Promise<void> {

@@ -179,6 +179,30 @@ export class PageHistory {
     return { ok: true };
   }
 
+  /**
+   * Merges into `doc` the newest snapshot of each device that opens: what a page's own file held
+   * is in this device's snapshots, and in what other devices had merged of it when they took
+   * theirs. Answers how many snapshots were merged; unreadable and closed ones are passed over.
+   */
+  async rebuild(pageId: string, doc: Y.Doc): Promise<number> {
+    const newestByDevice = new Map<string, Snapshot[]>();
+    for (const snapshot of await this.snapshots(pageId)) {
+      const device = snapshot.name.slice(snapshot.name.indexOf('-') + 1).toLowerCase();
+      newestByDevice.set(device, [...(newestByDevice.get(device) ?? []), snapshot]);
+    }
+    let merged = 0;
+    for (const snapshots of newestByDevice.values()) {
+      for (const snapshot of snapshots) {
+        const opened = await this.open(pageId, snapshot.entry.path);
+        if (opened && applyStoredUpdate(doc, opened.data)) {
+          merged++;
+          break;
+        }
+      }
+    }
+    return merged;
+  }
+
   /** Forgets the page's newest snapshot time (its history was removed). */
   forgetPage(pageId: string): void {
     this.newest.delete(pageId);

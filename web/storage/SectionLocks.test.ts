@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import type { FolderStorage } from './FolderStorage';
 import * as Y from 'yjs';
 import { fnv1a32 } from './fnv1a32';
 import { HISTORY_DIR, IMAGES_DIR, PAGES_DIR, TREE_DIR } from './folderLayout';
@@ -63,7 +64,9 @@ let plainPage: string;
 let ownImage: string;
 let sharedImage: string;
 
-beforeEach(async () => {
+beforeEach(() => prepare());
+
+async function prepare(): Promise<void> {
   folder = new SharedFolder();
   a = await startBackend(folder.device('d1'));
   const view = a.tree.tree();
@@ -82,7 +85,7 @@ beforeEach(async () => {
   await showImage(a, plainPage, sharedImage);
   b = await startBackend(folder.device('d2'));
   await writeParagraph(b, secret, 'ikinci cihazdan');
-});
+}
 
 /** Every page and snapshot file of the pages given, with the lock its frame names. */
 function fileLocks(pageIds: string[]): Map<string, string | null | symbol> {
@@ -347,5 +350,114 @@ describe('sealed uploads', () => {
     expect(await a.imageData(second)).toBeNull();
     await ask(a, 'POST', `/api/sections/${locked}/unlock`, { password: PASSWORD });
     expect(await a.imageData(second)).toEqual({ mime: 'image/png', bytes: PNG });
+  });
+});
+
+/**
+ * Device d1's view of the folder as a program that is killed at its `at`-th write from the time
+ * it is armed: that write and everything after it fail. Unarmed, it counts the writes and their paths.
+ */
+function killable(storage: FolderStorage) {
+  const written: string[] = [];
+  let armedAt = Infinity;
+  let dead = false;
+  const alive = () => {
+    if (dead) throw new Error('program bitti');
+  };
+  const killable: FolderStorage = {
+    info: () => storage.info(),
+    list: async (dir, deep) => (alive(), storage.list(dir, deep)),
+    read: async (path) => (alive(), storage.read(path)),
+    remove: async (path) => (alive(), storage.remove(path)),
+    write: async (path, bytes) => {
+      alive();
+      written.push(path);
+      if (written.length >= armedAt) {
+        dead = true;
+        throw new Error('program bitti');
+      }
+      return storage.write(path, bytes);
+    },
+  };
+  return { storage: killable, written, arm: (at: number) => (armedAt = written.length + at), mark: () => written.length };
+}
+
+/** The same device started again on the folder, after its settle passes. */
+async function restarted(device: string): Promise<LocalBackend> {
+  const backend = await startBackend(folder.device(device));
+  await backend.refresh();
+  await backend.settler.run();
+  return backend;
+}
+
+describe('setting a lock cut short', () => {
+  it('at any of its writes: after a restart and its settle passes nothing of the section is plain, images and every tree file included', async () => {
+    // A first run counts the writes of setting the lock.
+    const dry = killable(folder.device('d1'));
+    const counting = await startBackend(dry.storage);
+    const start = dry.mark();
+    await lock(counting, locked);
+    const paths = dry.written.slice(start);
+    expect(paths.length).toBeGreaterThan(8);
+
+    for (let at = 1; at <= paths.length; at++) {
+      await prepare();
+      const run = killable(folder.device('d1'));
+      const doomed = await startBackend(run.storage);
+      await ask(doomed, 'POST', `/api/sections/${locked}/lock`, { password: PASSWORD });
+      run.arm(at);
+      await ask(doomed, 'POST', `/api/sections/${locked}/lock`, { confirm: true }).catch(() => undefined);
+      await doomed.settler.run().catch(() => undefined);
+      const where = `killed at write ${at} of ${paths.length} (${paths[at - 1]})`;
+
+      const after = await restarted('d1');
+      const lockId = after.tree.sectionLock(locked);
+      if (lockId === null) {
+        // Killed before the lock was stored: nothing was set, and nothing is sealed.
+        expect(at, where).toBe(1);
+        expect(new Set(fileLocks([secret, welcome]).values()), where).toEqual(new Set([null]));
+        continue;
+      }
+      expect(after.tree.isClosed(lockId), where).toBe(true);
+      expect(new Set(fileLocks([secret, welcome]).values()), where).toEqual(new Set([lockId]));
+      for (const path of folder.files.paths(TREE_DIR)) {
+        for (const text of ['Sır sayfası', 'Hoş geldin', 'Gizli konu']) expect(holds(folder.files.files.get(path)!.bytes, text), `${where}: ${path} holds ${text}`).toBe(false);
+      }
+      const images = folder.files.paths(IMAGES_DIR);
+      expect(images, where).toContain(`${IMAGES_DIR}/${ownImage}.png.sfr`);
+      expect(images, where).not.toContain(`${IMAGES_DIR}/${ownImage}.png`);
+      expect(images, where).toContain(`${IMAGES_DIR}/${sharedImage}.png`);
+      // And what was sealed opens again with the password.
+      expect(await ask(after, 'POST', `/api/sections/${locked}/unlock`, { password: PASSWORD })).toEqual({ ok: true });
+      expect(await textOf(after, secret), where).toContain('kasadaki şifre 1234');
+      expect(await after.imageData(ownImage), where).toEqual({ mime: 'image/png', bytes: PNG });
+    }
+  }, 120_000);
+});
+
+describe('files of a removed lock that arrive late', () => {
+  it.each(['d1', 'd2'])('are made plain by the next settle passes of %s, though nothing reads the page', async (device) => {
+    await lock(a, locked);
+    const lockId = a.tree.sectionLock(locked)!;
+    // A third device wrote the page and a snapshot while the lock was on; its files come in after the removal.
+    const doc = new Y.Doc();
+    doc.getXmlFragment('default').insert(0, [new Y.XmlText('üçüncü cihazdan')]);
+    const late = {
+      [`${PAGES_DIR}/${secret}/d3.yjs`]: await a.keyring.sealFile(lockId, encodeFrame({ cihaz: 'd3', zaman: 1 }, Y.encodeStateAsUpdate(doc))),
+      [`${HISTORY_DIR}/${secret}/1734200000000-d3.yjs`]: await a.keyring.sealFile(lockId, encodeFrame({ title: 'x', excerpt: 'x', createdAt: new Date(1734200000000).toISOString() }, Y.encodeStateAsUpdate(doc))),
+    };
+    expect(await ask(a, 'DELETE', `/api/sections/${locked}/lock`, { password: PASSWORD })).toEqual({ ok: true });
+    await b.refresh();
+    for (const [path, bytes] of Object.entries(late)) folder.files.put(path, bytes);
+
+    if (device === 'd1') await restarted('d1');
+    else {
+      await b.refresh();
+      await b.settler.run();
+    }
+    const files = fileLocks([secret, welcome]);
+    for (const path of Object.keys(late)) expect(files.get(path)).toBeNull();
+    expect(new Set(files.values())).toEqual(new Set([null]));
+    expect(holds(folder.files.files.get(`${PAGES_DIR}/${secret}/d3.yjs`)!.bytes, 'üçüncü cihazdan')).toBe(true);
   });
 });

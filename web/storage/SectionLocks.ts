@@ -85,7 +85,7 @@ export class SectionLocks {
     await this.host.pages.flushAll();
     keyring.adopt(pending.record.id, pending.key);
     try {
-      await tree.setLock(sectionId, pending.record);
+      await tree.setLock(sectionId, pending.record, await settler.imagesForNewLock(sectionId, pending.record.id));
     } catch (error) {
       keyring.close(pending.record.id);
       throw error;

@@ -1,14 +1,15 @@
 import { LOCKED } from './FileCodec';
 import { entrySignature, type FolderStorage, type StorageEntry } from './FolderStorage';
-import { DOC_SUFFIX, HISTORY_DIR, PAGES_DIR } from './folderLayout';
+import { DOC_SUFFIX, HISTORY_DIR, PAGES_DIR, TREE_DIR } from './folderLayout';
 import { encodeFrame, frameLock, NOT_A_FRAME } from './frame';
 import type { LivePages } from './LivePages';
 import type { TextChange } from './lockBookkeeping';
 import type { LockKeyring } from './LockKeyring';
 import type { NotesTree } from './NotesTree';
+import { holdsPlainCopies } from './plainTreeCopies';
 import { sameBytes } from './sameBytes';
 import { scrubTreeFiles } from './scrubTreeFiles';
-import { recomputeSealedImages, settleImages, type ImageSettleHost } from './settleImages';
+import { imagesForNewLock, recomputeSealedImages, settleImages, type ImageSettleHost } from './settleImages';
 
 /** What settling needs of the notes service. */
 export interface SettleHost extends ImageSettleHost {
@@ -29,6 +30,12 @@ export interface SettleHost extends ImageSettleHost {
  * snapshot and image of a locked section sealed with its lock, everything else plain. Passes run
  * one at a time. A file is read again only when its signature (size, time, and the lock it should
  * have) changed since it was last checked; files sealed with a closed lock wait for its opening.
+ *
+ * Every pass works from what the tree records, so that work cut short (the program ended in the
+ * middle of setting or removing a lock) is finished by the next pass on any device: page files
+ * follow their page's lock, and the pages of removed locks are checked for files still sealed;
+ * images follow `sealedImages`, which setting a lock fills in its own commit; and tree files that
+ * still hold a plain copy of a sealed title are written again.
  */
 export class Settler {
   /** Lower-cased ids of pages whose files may be sealed with another lock than the page's. */
@@ -37,6 +44,8 @@ export class Settler {
   private readonly checked = new Map<string, string>();
   /** Paths sealed with a lock that was closed when they were last tried. */
   private readonly blocked = new Set<string>();
+  /** Tree file path → signature of the version found holding no plain copy of a sealed text. */
+  private readonly treeFilesChecked = new Map<string, string>();
   private chain: Promise<void> = Promise.resolve();
 
   constructor(private readonly host: SettleHost) {}
@@ -53,6 +62,19 @@ export class Settler {
     for (const id of pageIds) this.strays.add(id.toLowerCase());
   }
 
+  /**
+   * The images to record as sealed with a new lock of the section, worked out while the lock is
+   * still pending; none when that fails (the pass with images that follows works them out then).
+   */
+  async imagesForNewLock(sectionId: string, lockId: string): Promise<Record<string, string>> {
+    try {
+      return await imagesForNewLock(this.host, sectionId, lockId);
+    } catch (error) {
+      console.warn('[yerel] mühürlenecek resimler bulunamadı:', error);
+      return {};
+    }
+  }
+
   /** A lock opened: files it blocked are tried again. */
   forgetBlocked(): void {
     this.blocked.clear();
@@ -65,6 +87,7 @@ export class Settler {
     await keyring.adoptRemoved();
     await keyring.warm(tree.sealedTexts());
     await this.settleTexts();
+    await this.settleTreeFiles();
     // Before the files change form: summaries of plain files are cheap, and stay cached through it.
     if (withImages) await recomputeSealedImages(this.host);
     await this.settleFiles();
@@ -94,11 +117,30 @@ export class Settler {
     if (sealedAny) await scrubTreeFiles(this.host);
   }
 
+  /** Writes the tree files again when one still holds a plain copy of a text the tree keeps sealed. */
+  private async settleTreeFiles(): Promise<void> {
+    const { tree, storage } = this.host;
+    if (tree.sealedTexts().length === 0) return;
+    let stale = false;
+    for (const entry of await storage.list(TREE_DIR)) {
+      if (!entry.path.endsWith(DOC_SUFFIX)) continue;
+      const signature = entrySignature(entry);
+      if (this.treeFilesChecked.get(entry.path) === signature) continue;
+      const bytes = await storage.read(entry.path).catch(() => null);
+      // A stale file is looked at again once rewritten: the rewrite may have had to pass it over.
+      if (bytes && holdsPlainCopies(bytes, tree)) stale = true;
+      else this.treeFilesChecked.set(entry.path, signature);
+    }
+    if (stale) await scrubTreeFiles(this.host);
+  }
+
   private async settleFiles(): Promise<void> {
     const { tree, storage } = this.host;
     const locked = new Map<string, string>();
     for (const [id, lock] of tree.lockedPages()) locked.set(id.toLowerCase(), lock);
-    if (locked.size === 0 && this.strays.size === 0) return;
+    // Pages of removed locks may hold files still sealed with them, whoever removed the lock.
+    const unlocked = new Set([...tree.removedLockPages().keys()].map((id) => id.toLowerCase()));
+    if (locked.size === 0 && this.strays.size === 0 && unlocked.size === 0) return;
     const kept = new Set<string>();
     const entries = [...(await storage.list(PAGES_DIR, true)), ...(await storage.list(HISTORY_DIR, true))];
     const due: { entry: StorageEntry; page: string; lock: string | null; signature: string }[] = [];
@@ -107,7 +149,7 @@ export class Settler {
       if (segments.length !== 3 || !entry.path.endsWith(DOC_SUFFIX)) continue;
       const page = segments[1].toLowerCase();
       const lock = locked.get(page) ?? null;
-      const stray = this.strays.has(page);
+      const stray = this.strays.has(page) || (lock === null && unlocked.has(page));
       if (lock === null && !stray) continue;
       const signature = `${entrySignature(entry)}:${lock ?? ''}`;
       if (this.checked.get(entry.path) === signature) continue;

@@ -36,3 +36,14 @@ export const SEALED_MARK: Uint8Array = Uint8Array.of(0x01, 0x01, 0x00, 0x00, 0xd
 export function deviceFilePath(dir: string, device: string): string {
   return `${dir}/${device}${DOC_SUFFIX}`;
 }
+
+/**
+ * Where a document file that does not decode is kept aside: beside it, as `<name>.bozuk-<ms>`.
+ * Such a name ends in no document suffix, so no reader merges it, and no sync rule takes it.
+ */
+export function damagedFilePath(path: string, at: number): string {
+  return `${path}${DAMAGED_INFIX}${at}`;
+}
+
+/** What a kept-aside copy's name adds to the damaged file's name, before the time. */
+export const DAMAGED_INFIX = '.bozuk-';

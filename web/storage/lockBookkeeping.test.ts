@@ -46,15 +46,31 @@ describe('lock records', () => {
     expect(await rejection(t.tree.setLockPassword(OTHER, BOX))).toEqual(notFound('Kilit'));
   });
 
-  it('removeLock keeps the key in the record and frees the section', async () => {
+  it('removeLock keeps the key in the record and frees the section, which still tells whose pages they were', async () => {
     const page = await t.page(section);
+    const sub = await t.section(notebook, 'Konu', section);
+    t.keys.open.add(LOCK);
     await t.tree.setLock(section, RECORD);
-    expect(t.tree.lockedPages()).toEqual(new Map([[page, LOCK]]));
+    const subPage = await t.page(sub);
+    expect(t.tree.lockedPages()).toEqual(new Map([[page, LOCK], [subPage, LOCK]]));
+    expect(t.tree.removedLockPages().size).toBe(0);
     await t.tree.removeLock(section, LOCK, 'cHJpdmF0ZQ==');
     expect(t.get('locks', LOCK, 'open')).toBe('cHJpdmF0ZQ==');
-    expect(t.get('sections', section, 'lockId')).toBeNull();
+    expect(t.tree.sectionLock(section)).toBeNull();
     expect(t.tree.lockedPages().size).toBe(0);
+    expect(t.tree.removedLockPages()).toEqual(new Map([[page, LOCK], [subPage, LOCK]]));
     expect(await rejection(t.tree.removeLock(section, OTHER, 'x'))).toEqual(notFound('Bölüm'));
+    // A new lock on the section takes the removed one's place.
+    await t.tree.setLock(section, { ...RECORD, id: OTHER });
+    expect(t.tree.lockedPages()).toEqual(new Map([[page, OTHER], [subPage, OTHER]]));
+    expect(t.tree.removedLockPages().size).toBe(0);
+  });
+
+  it('setLock records the images to be sealed in the same commit', async () => {
+    const before = t.storage.calls.write;
+    await t.tree.setLock(section, RECORD, { 'a1b2c3d4-0000-4000-8000-000000000001': LOCK });
+    expect(t.tree.sealedImages()).toEqual(new Map([['a1b2c3d4-0000-4000-8000-000000000001', LOCK]]));
+    expect(t.storage.calls.write).toBe(before + 1);
   });
 });
 

@@ -156,8 +156,29 @@ export function applyTexts(tree: TreeCore, changes: TextChange[]): Promise<void>
   });
 }
 
-/** Puts a new lock on a top-level section outside the trash that has none. */
-export function setLock(tree: TreeCore, sectionId: string, record: LockRecord): Promise<void> {
+/**
+ * Page id → lock for every page (trash included) whose top-level section still names a lock that
+ * was removed: such pages may keep files sealed with it until they are converted.
+ */
+export function removedLockPages(tree: TreeCore): Map<string, string> {
+  const records = tree.records();
+  const removed = new Set(locks(tree).filter((record) => record.open !== undefined).map((record) => idKey(record.id)));
+  const result = new Map<string, string>();
+  if (removed.size === 0) return result;
+  for (const page of records.pages) {
+    const section = records.section(page.sectionId);
+    const top = section && section.parentId !== null ? records.section(section.parentId) : section;
+    if (top?.lockId && removed.has(idKey(top.lockId))) result.set(page.id, top.lockId);
+  }
+  return result;
+}
+
+/**
+ * Puts a new lock on a top-level section outside the trash that has none, recording in the same
+ * commit the images (id → lock) that must from now on be stored sealed: once the lock is stored,
+ * whatever settles it later finds that work in the tree, even after an interruption.
+ */
+export function setLock(tree: TreeCore, sectionId: string, record: LockRecord, images: Record<string, string> = {}): Promise<void> {
   return tree.commit((records) => {
     const section = records.section(sectionId);
     if (!section || section.deletedAt !== null) throw notFound('Bölüm');
@@ -172,6 +193,7 @@ export function setLock(tree: TreeCore, sectionId: string, record: LockRecord): 
     if (record.open !== undefined) values.open = record.open;
     tree.insert(tree.maps.locks, record.id, values);
     tree.fields(tree.maps.sections, section.id).set('lockId', record.id);
+    for (const [image, lock] of Object.entries(images)) tree.maps.sealedImages.set(image, lock);
   });
 }
 
@@ -184,14 +206,17 @@ export function setLockPassword(tree: TreeCore, lockId: string, pw: LockRecord['
   });
 }
 
-/** Marks a lock removed (its record keeps the private key in `open`) and frees the section of it. */
+/**
+ * Marks a lock removed: its record keeps the private key in `open`, so that it no longer counts
+ * for the section. The section keeps naming it, which tells every device's settle passes which
+ * pages may still hold files sealed with it; a new lock on the section replaces that name.
+ */
 export function removeLock(tree: TreeCore, sectionId: string, lockId: string, openKey: string): Promise<void> {
   return tree.commit((records) => {
     const section = records.section(sectionId);
     const raw = records.locks.get(idKey(lockId));
     if (!section || !raw) throw notFound('Bölüm');
     tree.fields(tree.maps.locks, raw.id).set('open', openKey);
-    if (section.lockId !== null && idKey(section.lockId) === idKey(raw.id)) tree.fields(tree.maps.sections, section.id).set('lockId', null);
   });
 }
 

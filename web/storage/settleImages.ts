@@ -53,14 +53,12 @@ async function sealPlain(host: ImageSettleHost, files: ImageFiles, id: string, l
 }
 
 /**
- * Works out again which images must be sealed under which lock: those shown only by pages of open
- * locks. Images recorded as sealed that a page without a lock shows are made plain again.
+ * Which images pages under a lock show that no readable page without a lock shows (these are
+ * public): image id → lock for those not yet recorded under that lock, and the public ones.
+ * `locked` maps lower-cased page ids to their lock; pages of closed locks are not read.
  */
-export async function recomputeSealedImages(host: ImageSettleHost): Promise<void> {
+async function sealingPlan(host: ImageSettleHost, locked: Map<string, string>): Promise<{ add: Record<string, string>; publicImages: Set<string> }> {
   const { tree, keyring } = host;
-  const files = await host.listImages();
-  const locked = new Map<string, string>();
-  for (const [id, lock] of tree.lockedPages()) locked.set(id.toLowerCase(), lock);
   const readable = tree.pageRows().filter((page) => {
     const lock = locked.get(page.id.toLowerCase());
     return lock === undefined || keyring.isOpen(lock);
@@ -79,8 +77,42 @@ export async function recomputeSealedImages(host: ImageSettleHost): Promise<void
       if (!publicImages.has(image) && !(current !== undefined && sameId(current, lock))) add[image] = lock;
     }
   }
+  return { add, publicImages };
+}
+
+/** Lower-cased page id → lock of every page under a lock now. */
+function lockedNow(tree: NotesTree): Map<string, string> {
+  const locked = new Map<string, string>();
+  for (const [id, lock] of tree.lockedPages()) locked.set(id.toLowerCase(), lock);
+  return locked;
+}
+
+/**
+ * The images to record as sealed when the top-level section `sectionId` gets the lock `lockId`:
+ * worked out before the lock is stored (its key held), so that the lock and this work are
+ * recorded in one commit.
+ */
+export async function imagesForNewLock(host: ImageSettleHost, sectionId: string, lockId: string): Promise<Record<string, string>> {
+  const { tree } = host;
+  const records = tree.records();
+  const locked = lockedNow(tree);
+  for (const page of records.pages) {
+    const section = records.section(page.sectionId);
+    if (section && (sameId(section.id, sectionId) || (section.parentId !== null && sameId(section.parentId, sectionId)))) locked.set(page.id.toLowerCase(), lockId);
+  }
+  return (await sealingPlan(host, locked)).add;
+}
+
+/**
+ * Works out again which images must be sealed under which lock: those shown only by pages of open
+ * locks. Images recorded as sealed that a page without a lock shows are made plain again.
+ */
+export async function recomputeSealedImages(host: ImageSettleHost): Promise<void> {
+  const { tree } = host;
+  const files = await host.listImages();
+  const { add, publicImages } = await sealingPlan(host, lockedNow(tree));
   const remove: string[] = [];
-  for (const image of recorded.keys()) {
+  for (const image of tree.sealedImages().keys()) {
     if (publicImages.has(image) && (await makePlain(host, files, image))) remove.push(image);
   }
   await tree.markImages(add, remove);
