@@ -14,7 +14,10 @@ namespace velinto {
 
 namespace {
 
-// Set once the kernel (or a sandbox's filter) turns openat2 away; the walk serves then.
+// Set once openat2 answers ENOSYS (an old kernel, or a sandbox's filter that hides it);
+// the walk serves from then on. Any other failure, EPERM included, belongs to the path
+// being opened (O_NOATIME on another user's file, a security module's refusal) and says
+// nothing about the call, so it never switches.
 std::atomic<bool> g_openat2_missing{false};
 
 std::expected<UniqueFd, int> fd_or_errno(int fd) {
@@ -33,7 +36,7 @@ int try_openat2(int root, const std::string& relative, int flags, mode_t mode) {
     if (fd >= 0) return static_cast<int>(fd);
     // EAGAIN: a rename raced the lookup; the kernel asks for another try.
     if (errno == EINTR || errno == EAGAIN) continue;
-    if (errno == ENOSYS || errno == EPERM) g_openat2_missing.store(true);
+    if (errno == ENOSYS) g_openat2_missing.store(true);
     return -1;
   }
 #else

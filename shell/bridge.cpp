@@ -47,6 +47,8 @@ Result<Answer> run_guarded(const Command& command, Shell& shell, const Call& cal
 
 }  // namespace
 
+std::string refusal_text(std::string_view command) { return in_quotes(command) + std::string(kRefusalTail); }
+
 // --- Args -----------------------------------------------------------------------------
 
 const Json* Args::find(std::string_view key) const {
@@ -71,6 +73,13 @@ Result<std::string> Args::text(std::string_view key) const {
   if (value == nullptr) return fail(missing(key));
   if (!value->is_string()) return fail(wrong_type(key, "metin"));
   return value->get<std::string>();
+}
+
+Result<std::optional<std::string>> Args::optional_text(std::string_view key) const {
+  const Json* value = find(key);
+  if (value == nullptr) return std::optional<std::string>();
+  if (!value->is_string()) return fail(wrong_type(key, "metin"));
+  return std::optional(value->get<std::string>());
 }
 
 Result<bool> Args::boolean(std::string_view key) const {
@@ -125,7 +134,7 @@ void Dispatcher::dispatch(Call call, const Caller& caller, Reply reply) const {
   auto once = std::make_shared<OnceReply>(call.command, std::move(reply));
 
   if (!allowed(call.command, caller)) {
-    (*once)(fail(in_quotes(call.command) + " komutu bu sayfadan çağrılamaz."));
+    (*once)(fail(refusal_text(call.command)));
     return;
   }
   auto command = std::ranges::find(table_, std::string_view(call.command), &Command::name);

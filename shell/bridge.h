@@ -52,6 +52,8 @@ class Args {
 
   [[nodiscard]] Result<std::string> text(std::string_view key) const;
   [[nodiscard]] Result<bool> boolean(std::string_view key) const;
+  // An optional text; absent or null gives nullopt.
+  [[nodiscard]] Result<std::optional<std::string>> optional_text(std::string_view key) const;
   // An optional array of port numbers (1 to 65535); absent or null gives nullopt.
   [[nodiscard]] Result<std::optional<std::vector<std::uint16_t>>> optional_ports(
       std::string_view key) const;
@@ -82,6 +84,11 @@ struct Command {
 
 // The commands this build implements.
 [[nodiscard]] std::span<const Command> command_table();
+
+// The refusal a call of `command` gets from a caller the access rule turns away. The page's
+// invoke function builds the same text where the refusal cannot reach it (invoke_script.h).
+[[nodiscard]] std::string refusal_text(std::string_view command);
+inline constexpr std::string_view kRefusalTail = " komutu bu sayfadan çağrılamaz.";
 
 // Dispatches calls: access rule, lookup, state, arguments, run, answer exactly once.
 class Dispatcher {

@@ -151,7 +151,9 @@ const std::array kCommands{
             [](Shell& shell, const Args& args) -> Result<Answer> {
               auto kapilar = args.optional_ports("kapilar");
               if (!kapilar) return fail(kapilar.error());
-              return answer(commands::oauth_baslat(shell, *kapilar), [](const std::string& adres) {
+              auto durum = args.optional_text("durum");
+              if (!durum) return fail(durum.error());
+              return answer(commands::oauth_baslat(shell, *kapilar, std::move(*durum)), [](const std::string& adres) {
                 Json out = Json::object();
                 out["adres"] = adres;
                 return out;

@@ -89,6 +89,7 @@ TEST_F(RealTableTest, SignInFlowWithoutArguments) {
 
   EXPECT_EQ(call({"oauth_baslat", Json{{"kapilar", Json::array({70000})}}, {}}),
             fail("'oauth_baslat' komutu için 'kapilar' değeri kapı numaraları dizisi olmalı."));
+  EXPECT_EQ(call({"oauth_baslat", Json{{"durum", 5}}, {}}), fail("'oauth_baslat' komutu için 'durum' değeri metin olmalı."));
   EXPECT_EQ(call({"oauth_ac", Json{{"adres", "http://example.com/"}}, {}}), fail("İzin adresi güvenli değil."));
 }
 

@@ -1,7 +1,10 @@
 // The page side of the command bridge, installed by the shell before any page script.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "shell/bridge.h"
 
 namespace velinto {
 
@@ -14,7 +17,7 @@ namespace velinto {
 // same-origin POST to "/__ipc/<command>" marked with X-Kavrak-Cagri: 1 (see ipc_transport.h)
 // whose headers travel together in one percent-encoded JSON header, so names and values of
 // any text survive, and whose answer kind is in X-Kavrak-Answer.
-inline constexpr std::string_view kInvokeScript = R"JS((function () {
+inline constexpr std::string_view kInvokeScriptSource = R"JS((function () {
   if (window.__kavrakInvoke) return;
   var send = typeof window.__velintoKopru === 'function' ? window.__velintoKopru : null;
   delete window.__velintoKopru;
@@ -40,9 +43,17 @@ inline constexpr std::string_view kInvokeScript = R"JS((function () {
       'Content-Type': kind === 'bytes' ? 'application/octet-stream' : 'application/json'
     };
     if (headers) marked['X-Kavrak-Headers'] = encodeURIComponent(JSON.stringify(headers));
-    var response = await fetch('velinto://app/__ipc/' + encodeURIComponent(command), {
-      method: 'POST', body: body, headers: marked, cache: 'no-store'
-    });
+    var response;
+    try {
+      response = await fetch('velinto://app/__ipc/' + encodeURIComponent(command), {
+        method: 'POST', body: body, headers: marked, cache: 'no-store'
+      });
+    } catch (e) {
+      // A page of another origin may not read the shell's answers, so the refusal the shell
+      // sends it arrives as a failed fetch: the caller gets the refusal's text all the same.
+      if (window.origin !== 'velinto://app') throw "'" + command + "'" + REFUSAL_TAIL;
+      throw e;
+    }
     var answer = response.headers.get('X-Kavrak-Answer');
     if (answer === 'bytes') return await response.arrayBuffer();
     var value = JSON.parse(await response.text());
@@ -69,5 +80,13 @@ inline constexpr std::string_view kInvokeScript = R"JS((function () {
   }
   Object.defineProperty(window, '__kavrakInvoke', { value: invoke, writable: false, configurable: false });
 })();)JS";
+
+// The script as installed: the bridge's refusal text in place of REFUSAL_TAIL.
+[[nodiscard]] inline std::string invoke_script() {
+  std::string script(kInvokeScriptSource);
+  constexpr std::string_view kPlaceholder = "REFUSAL_TAIL";
+  script.replace(script.find(kPlaceholder), kPlaceholder.size(), "'" + std::string(bridge::kRefusalTail) + "'");
+  return script;
+}
 
 }  // namespace velinto

@@ -27,7 +27,11 @@ Result<std::string> method_of(std::optional<std::string_view> yontem) {
 Result<HeaderList> headers_of(std::optional<std::string_view> basliklar) {
   if (!basliklar || !visible_ascii_or_tab(*basliklar)) return HeaderList();
   auto headers = parse_header_object(*basliklar);
-  if (!headers) return fail("Başlıklar anlaşılamadı.");
+  // The framing headers are the client's to write: from the page they could name another
+  // host than the one checked, or split the body into a second request.
+  if (!headers || std::ranges::any_of(*headers, [](const auto& header) { return is_framing_header(header.first); })) {
+    return fail("Başlıklar anlaşılamadı.");
+  }
   // What HTTP cannot carry fails here, before anything is sent: a CR or LF in a value
   // would otherwise start a header of the page's making.
   for (const auto& [name, value] : *headers) {
@@ -71,9 +75,15 @@ Result<std::vector<std::uint8_t>> ag_istek(const Shell& shell, const std::vector
   if (has_body || request.method == "PUT" || request.method == "POST") {
     request.body = raw_body != nullptr ? std::string(raw_body->begin(), raw_body->end()) : std::string();
   }
-  auto response = relay_exchange(
-      std::move(request), [loopback_http](const url::Url& target) { return is_relay_redirect(target, loopback_http); },
-      limits);
+  const RelayPolicy policy{
+      .may_redirect = [loopback_http](const url::Url& from,
+                                      const url::Url& to) { return is_relay_redirect(from, to, loopback_http); },
+      .may_connect =
+          [loopback_http](const url::Url& hop, const sockaddr* address, std::size_t length) {
+            return may_connect(hop, address_range(address, length), loopback_http);
+          },
+  };
+  auto response = relay_exchange(std::move(request), policy, limits);
   if (!response) return fail(failure_text(response.error()));
   return encode_relay_answer(*response);
 }

@@ -20,9 +20,14 @@ bool is_relay_destination(const url::Url& address, bool loopback_http) {
   return address.scheme == "http" && loopback_http && is_loopback_host(address);
 }
 
-bool is_relay_redirect(const url::Url& address, bool loopback_http) {
-  if (address.scheme == "https") return address.host.has_value() && !address.host->empty();
-  return address.scheme == "http" && loopback_http && is_loopback_host(address);
+bool is_relay_redirect(const url::Url& from, const url::Url& to, bool loopback_http) {
+  if (!is_relay_destination(to, loopback_http)) return false;
+  return to.host == from.host || !is_ip_literal(to.host.value_or(""));
+}
+
+bool may_connect(const url::Url& hop, AddressRange range, bool loopback_http) {
+  if (hop.scheme == "http") return loopback_http && range == AddressRange::kLoopback;
+  return hop.scheme == "https" && range == AddressRange::kPublic;
 }
 
 }  // namespace velinto::commands

@@ -1,6 +1,7 @@
 #include "shell/commands/relay_headers.h"
 
 #include <algorithm>
+#include <array>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +40,11 @@ bool is_header_value(std::string_view value) {
 
 bool same_header_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+bool is_framing_header(std::string_view name) {
+  return std::ranges::any_of(std::array<std::string_view, 4>{"host", "content-length", "transfer-encoding", "connection"},
+                             [name](std::string_view framing) { return same_header_name(name, framing); });
 }
 
 }  // namespace velinto::commands

@@ -22,6 +22,10 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // CR, LF, NUL or other control, so a value can never start a header of its own.
 [[nodiscard]] bool is_header_value(std::string_view value);
 
+// Host, Content-Length, Transfer-Encoding or Connection, in any case: the headers that
+// say where a request goes and where it ends, which only the HTTP client may write.
+[[nodiscard]] bool is_framing_header(std::string_view name);
+
 // Whether two header names are the same (names are case-insensitive).
 [[nodiscard]] bool same_header_name(std::string_view a, std::string_view b);
 

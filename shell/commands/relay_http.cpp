@@ -1,6 +1,8 @@
 #include "shell/commands/relay_http.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <memory>
@@ -112,8 +114,36 @@ struct Hop {
   std::optional<std::string> redirect;  // where a redirect answer points, resolved
 };
 
-std::expected<Hop, RelayFailure> send_once(const RelayRequest& request, const RelayLimits& limits,
-                                           Clock::time_point deadline) {
+// What libcurl's socket callback needs to decide, and what it found.
+struct ConnectCheck {
+  const url::Url* hop = nullptr;
+  const RelayPolicy* policy = nullptr;
+  std::optional<std::string> refused;  // the last address refused, as text
+};
+
+std::string address_text(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  const void* raw = address->sa_family == AF_INET6
+                        ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr)
+                        : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr);
+  if (::inet_ntop(address->sa_family, raw, text, sizeof text) == nullptr) return "?";
+  return text;
+}
+
+// Called by libcurl with each address it is about to connect to, once the name has been
+// resolved: the check sees the address that is used, not one looked up earlier.
+curl_socket_t open_checked_socket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* check = static_cast<ConnectCheck*>(user);
+  if (!check->policy->may_connect(*check->hop, &address->addr, address->addrlen)) {
+    check->refused = address_text(&address->addr);
+    return CURL_SOCKET_BAD;
+  }
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
+std::expected<Hop, RelayFailure> send_once(const RelayRequest& request, const RelayPolicy& policy,
+                                           const RelayLimits& limits, Clock::time_point deadline) {
   CurlHandle handle(global_init() ? curl_easy_init() : nullptr);
   if (!handle) return std::unexpected(RelayFailure{RelayFailure::Kind::kClient, "libcurl başlatılamadı"});
   auto headers = header_list(request);
@@ -125,6 +155,7 @@ std::expected<Hop, RelayFailure> send_once(const RelayRequest& request, const Re
   }
   Hop hop;
   hop.exchange.body_limit = limits.body_limit;
+  ConnectCheck check{.hop = &request.address, .policy = &policy, .refused = std::nullopt};
   const std::string address = request.address.href();
   char error_text[CURL_ERROR_SIZE] = {};
   CURL* h = handle.get();
@@ -137,6 +168,8 @@ std::expected<Hop, RelayFailure> send_once(const RelayRequest& request, const Re
             curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &check) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                              static_cast<long>(std::min(limits.connect_timeout, left).count())) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) == CURLE_OK &&
@@ -157,6 +190,10 @@ std::expected<Hop, RelayFailure> send_once(const RelayRequest& request, const Re
   const CURLcode code = curl_easy_perform(h);
   const bool cut = code == CURLE_WRITE_ERROR && hop.exchange.body_cut;
   if (code != CURLE_OK && !cut) {
+    if (code == CURLE_COULDNT_CONNECT && check.refused) {
+      return std::unexpected(
+          RelayFailure{RelayFailure::Kind::kTransport, "izin verilmeyen bir adrese bağlantı (" + *check.refused + ")"});
+    }
     std::string message = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
     const auto kind = hop.exchange.head_complete ? RelayFailure::Kind::kBodyRead : RelayFailure::Kind::kTransport;
     return std::unexpected(RelayFailure{kind, std::move(message)});
@@ -181,11 +218,11 @@ void drop_header(HeaderList& headers, std::string_view name) {
 
 }  // namespace
 
-std::expected<RelayResponse, RelayFailure> relay_exchange(RelayRequest request, const RedirectRule& may_redirect,
+std::expected<RelayResponse, RelayFailure> relay_exchange(RelayRequest request, const RelayPolicy& policy,
                                                           const RelayLimits& limits) {
   const auto deadline = Clock::now() + limits.total_timeout;
   for (int redirects = 0;; ++redirects) {
-    auto hop = send_once(request, limits, deadline);
+    auto hop = send_once(request, policy, limits, deadline);
     if (!hop) return std::unexpected(hop.error());
     Exchange& answer = hop->exchange;
     if (!is_redirect_status(answer.status) || !hop->redirect) {
@@ -196,9 +233,12 @@ std::expected<RelayResponse, RelayFailure> relay_exchange(RelayRequest request, 
       return std::unexpected(RelayFailure{RelayFailure::Kind::kTransport, "çok fazla yönlendirme"});
     }
     auto target = url::parse(*hop->redirect);
-    if (!target || !may_redirect(*target)) {
+    if (!target || !policy.may_redirect(request.address, *target)) {
       return std::unexpected(RelayFailure{RelayFailure::Kind::kTransport, "izin verilmeyen bir adrese yönlendirme"});
     }
+    // The page's headers (its tokens, cookies, call arguments) were meant for the origin
+    // it named; another origin gets none of them.
+    if (!url::same_origin(request.address, *target)) request.headers.clear();
     request.address = std::move(*target);
     drop_header(request.headers, "authorization");
     const bool becomes_get =

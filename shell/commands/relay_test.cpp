@@ -4,8 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <thread>
 
+#include "shell/commands/relay_address.h"
 #include "shell/commands/relay_destination.h"
 #include "shell/testing/loopback_http_server.h"
 #include "shell/testing/shell_fixture.h"
@@ -153,6 +157,12 @@ TEST_F(RelayTest, PageHeadersAreSentAndBadOnesStopTheRequestBeforeSending) {
     ASSERT_FALSE(refused) << bad;
     EXPECT_TRUE(refused.error().starts_with("Sunucuya ulaşılamıyor: ")) << refused.error();
   }
+  // The headers that frame the request are the client's alone.
+  for (const char* framing : {R"({"Host":"api.dropboxapi.com"})", R"({"content-length":"0"})",
+                              R"({"Transfer-Encoding":"chunked"})", R"({"CONNECTION":"keep-alive"})",
+                              R"({"X-A":"1","hOsT":"x"})"}) {
+    EXPECT_EQ(call("POST", server.url("/"), framing), fail("Başlıklar anlaşılamadı.")) << framing;
+  }
   // A header text with characters outside visible ASCII is ignored, not refused.
   ASSERT_TRUE(call("GET", server.url("/"), R"({"X-Ad":"ş"})"));
   EXPECT_EQ(server.requests().back().header("x-ad"), std::nullopt);
@@ -207,6 +217,96 @@ TEST_F(RelayTest, RedirectsAreFollowedWithoutAuthorizationUpToFive) {
     EXPECT_TRUE(answer.error().starts_with("Sunucuya ulaşılamıyor: ")) << answer.error();
   }
   EXPECT_EQ(server.requests().size(), 12u);
+}
+
+// Redirects from a loopback server to loopback addresses in their many spellings: a
+// request that may start at 127.0.0.1 (the outside configuration's hook) is not thereby
+// allowed to be sent on to whatever address an answer names. Only the rows marked are
+// followed; a changed host gets none of the page's headers.
+TEST_F(RelayTest, RedirectsGoOnlyToListedHostNamesAndCarryNoHeadersToAnotherHost) {
+  std::uint16_t closed_port;
+  {
+    LoopbackHttpServer gone(echo);
+    closed_port = gone.port();
+  }
+  std::string location;
+  LoopbackHttpServer server([&](const ReceivedRequest& request) -> CannedResponse {
+    if (request.target == "/git") return {.status = 307, .headers = {{"Location", location}}};
+    return {.status = 200, .body = "son"};
+  });
+  const std::string port = std::to_string(server.port());
+  const std::string by_name = "http://localhost:" + port + "/git";
+  const std::string by_address = server.url("/git");
+  struct Case {
+    std::string start;
+    std::string location;
+    bool followed;
+    bool headers_kept;  // when followed
+  };
+  const Case cases[] = {
+      {by_name, "http://127.0.0.1:" + port + "/son", false, false},
+      {by_name, "http://2130706433:" + port + "/son", false, false},
+      {by_name, "http://127.1:" + port + "/son", false, false},
+      {by_name, "http://[::1]:" + port + "/son", false, false},
+      {by_name, "http://0.0.0.0:" + std::to_string(closed_port) + "/son", false, false},
+      {by_name, "http://localhost.localdomain:" + port + "/son", false, false},  // another name of this machine
+      {by_name, "http://yerel.localhost:" + port + "/son", false, false},
+      {by_name, "/son", true, true},  // itself
+      {by_name, "http://LOCALHOST:" + port + "/son", true, true},
+      {by_address, "/son", true, true},
+      {by_address, "http://2130706433:" + port + "/son", true, true},  // the parser's 127.0.0.1: the same host
+      {by_address, "http://localhost:" + port + "/son", true, false},  // a listed name, another host
+      {by_address, "http://localhost:" + std::to_string(closed_port) + "/son", false, false},  // allowed; nobody there
+  };
+  const Bytes body = bytes_of("gövde");
+  const std::string page_headers =
+      R"({"Authorization":"Bearer gizli","Cookie":"oturum=1","Dropbox-API-Arg":"{\"path\":\"/a\"}","Content-Type":"text/plain"})";
+  for (const Case& c : cases) {
+    location = c.location;
+    const std::size_t before = server.requests().size();
+    auto answer = call(*outside_shell_, &body, "POST", c.start, page_headers);
+    const std::string label = c.start + " -> " + c.location;
+    const auto seen = server.requests();
+    ASSERT_GE(seen.size(), before + 1) << label;
+    if (!c.followed) {
+      ASSERT_FALSE(answer) << label;
+      EXPECT_TRUE(answer.error().starts_with("Sunucuya ulaşılamıyor: ")) << answer.error();
+      EXPECT_EQ(seen.size(), before + 1) << label;
+      continue;
+    }
+    ASSERT_TRUE(answer) << label << ": " << answer.error();
+    ASSERT_EQ(seen.size(), before + 2) << label;
+    const ReceivedRequest& second = seen.back();
+    EXPECT_EQ(second.target, "/son") << label;
+    EXPECT_EQ(second.method, "POST") << label;  // a 307 keeps method and body
+    EXPECT_EQ(second.body, "gövde") << label;
+    EXPECT_EQ(second.header("authorization"), std::nullopt) << label;
+    for (const char* name : {"cookie", "dropbox-api-arg", "content-type"}) {
+      EXPECT_EQ(second.header(name).has_value(), c.headers_kept) << label << " " << name;
+    }
+  }
+}
+
+// libcurl is asked before each connection, with the address the name resolved to.
+TEST_F(RelayTest, TheAddressConnectedToIsChecked) {
+  LoopbackHttpServer server(echo);
+  const RelayPolicy public_only{
+      .may_redirect = [](const url::Url&, const url::Url&) { return false; },
+      .may_connect =
+          [](const url::Url&, const sockaddr* address, std::size_t length) {
+            return address_range(address, length) == AddressRange::kPublic;
+          },
+  };
+  for (const std::string host : {"127.0.0.1", "localhost"}) {
+    auto address = url::parse("http://" + host + ":" + std::to_string(server.port()) + "/");
+    ASSERT_TRUE(address);
+    auto answer = relay_exchange({.method = "GET", .address = *address, .headers = {}, .body = std::nullopt},
+                                 public_only);
+    ASSERT_FALSE(answer) << host;
+    EXPECT_EQ(answer.error().kind, RelayFailure::Kind::kTransport);
+    EXPECT_TRUE(answer.error().message.starts_with("izin verilmeyen bir adrese bağlantı (")) << answer.error().message;
+  }
+  EXPECT_TRUE(server.requests().empty());
 }
 
 // Parsers disagree on where a host ends: for the URL standard a backslash ends it, for
@@ -303,6 +403,101 @@ TEST_F(RelayTest, AddressesAndDestinationsAreCheckedBeforeSending) {
   auto server_shell = testing::make_shell(folder_, {.local_mode = false});
   EXPECT_EQ(call(*server_shell, nullptr, "GET", "https://graph.microsoft.com/"), fail(std::string(kServerModeText)));
   EXPECT_EQ(call(*server_shell, nullptr, "PATCH", std::nullopt), fail(std::string(kServerModeText)));
+}
+
+TEST(RelayDestination, RedirectsLeadOnlyToListedNames) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool normally;
+    bool with_outside;
+  };
+  const Case cases[] = {
+      {"https://api.dropboxapi.com/x", "https://content.dropboxapi.com/y", true, true},
+      {"https://api.dropboxapi.com/x", "https://API.dropboxapi.com:444/y", true, true},
+      {"https://api.dropboxapi.com/x", "https://example.com/", false, false},
+      {"https://api.dropboxapi.com/x", "https://127.0.0.1/", false, false},
+      {"https://api.dropboxapi.com/x", "https://2130706433/", false, false},
+      {"https://api.dropboxapi.com/x", "https://[::1]/", false, false},
+      {"https://api.dropboxapi.com/x", "https://169.254.169.254/latest/meta-data/", false, false},
+      {"https://api.dropboxapi.com/x", "https://10.0.0.1/", false, false},
+      {"https://api.dropboxapi.com/x", "https://localhost/", false, false},
+      {"https://api.dropboxapi.com/x", "http://api.dropboxapi.com/", false, false},
+      {"https://api.dropboxapi.com/x", "http://localhost:9000/", false, true},
+      {"https://api.dropboxapi.com/x", "http://127.0.0.1:9000/", false, false},
+      {"http://localhost:9000/", "http://[::1]:9000/", false, false},
+      {"http://127.0.0.1:9000/", "http://127.0.0.1:9001/", false, true},
+      {"http://[::1]:9000/", "http://[0::1]:9000/x", false, true},
+  };
+  for (const Case& c : cases) {
+    auto from = url::parse(c.from);
+    auto to = url::parse(c.to);
+    ASSERT_TRUE(from && to) << c.from << " -> " << c.to;
+    EXPECT_EQ(is_relay_redirect(*from, *to, false), c.normally) << c.from << " -> " << c.to;
+    EXPECT_EQ(is_relay_redirect(*from, *to, true), c.with_outside) << c.from << " -> " << c.to;
+  }
+}
+
+// The ranges are decided on addresses alone; nothing here is ever connected to.
+TEST(RelayDestination, AddressRangesAndWhereEachHopMayConnect) {
+  struct Case {
+    const char* address;
+    AddressRange range;
+  };
+  const Case cases[] = {
+      {"93.184.216.34", AddressRange::kPublic},
+      {"172.32.0.1", AddressRange::kPublic},
+      {"11.0.0.1", AddressRange::kPublic},
+      {"0.0.0.0", AddressRange::kUnspecified},
+      {"0.1.2.3", AddressRange::kUnspecified},
+      {"127.0.0.1", AddressRange::kLoopback},
+      {"127.255.255.254", AddressRange::kLoopback},
+      {"10.0.0.1", AddressRange::kPrivate},
+      {"172.16.0.1", AddressRange::kPrivate},
+      {"172.31.255.255", AddressRange::kPrivate},
+      {"192.168.1.1", AddressRange::kPrivate},
+      {"169.254.169.254", AddressRange::kLinkLocal},
+      {"2606:4700::1111", AddressRange::kPublic},
+      {"::", AddressRange::kUnspecified},
+      {"::1", AddressRange::kLoopback},
+      {"fe80::1", AddressRange::kLinkLocal},
+      {"febf::1", AddressRange::kLinkLocal},
+      {"fc00::1", AddressRange::kPrivate},
+      {"fd12:3456::1", AddressRange::kPrivate},
+      {"fec0::1", AddressRange::kPrivate},
+      {"::ffff:127.0.0.1", AddressRange::kLoopback},
+      {"::ffff:10.0.0.1", AddressRange::kPrivate},
+      {"::ffff:169.254.169.254", AddressRange::kLinkLocal},
+      {"::ffff:93.184.216.34", AddressRange::kPublic},
+  };
+  for (const Case& c : cases) {
+    sockaddr_storage storage{};
+    std::size_t length = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (::inet_pton(AF_INET, c.address, &v4->sin_addr) == 1) {
+      v4->sin_family = AF_INET;
+      length = sizeof(sockaddr_in);
+    } else {
+      ASSERT_EQ(::inet_pton(AF_INET6, c.address, &v6->sin6_addr), 1) << c.address;
+      v6->sin6_family = AF_INET6;
+      length = sizeof(sockaddr_in6);
+    }
+    const auto* address = reinterpret_cast<const sockaddr*>(&storage);
+    EXPECT_EQ(address_range(address, length), c.range) << c.address;
+    EXPECT_EQ(address_range(address, length - 1), AddressRange::kUnspecified) << c.address;  // too short to read
+  }
+
+  const auto https = *url::parse("https://api.dropboxapi.com/");
+  const auto http = *url::parse("http://localhost:9000/");
+  for (AddressRange range : {AddressRange::kUnspecified, AddressRange::kLoopback, AddressRange::kPrivate,
+                             AddressRange::kLinkLocal}) {
+    EXPECT_FALSE(may_connect(https, range, true));
+    EXPECT_FALSE(may_connect(http, range, false));
+    EXPECT_EQ(may_connect(http, range, true), range == AddressRange::kLoopback);
+  }
+  EXPECT_TRUE(may_connect(https, AddressRange::kPublic, false));
+  EXPECT_FALSE(may_connect(http, AddressRange::kPublic, true));  // the hook reaches this machine only
 }
 
 TEST(RelayDestination, ListedHostsOverHttpsWithAnyPort) {

@@ -12,7 +12,7 @@
 namespace velinto::commands {
 
 Result<std::string> oauth_baslat(Shell& shell, const std::optional<std::vector<std::uint16_t>>& kapilar,
-                                 ListenerTiming timing) {
+                                 std::optional<std::string> durum, ListenerTiming timing) {
   if (!shell.local_mode) return fail(std::string(kServerModeText));
   auto socket = bind_loopback(kapilar ? std::span<const std::uint16_t>(*kapilar) : std::span<const std::uint16_t>());
   if (!socket) return fail(socket.error());
@@ -24,7 +24,7 @@ Result<std::string> oauth_baslat(Shell& shell, const std::optional<std::vector<s
   if (earlier) earlier->cancel->store(true);  // its receiving end goes with `earlier`
 
   // The thread owns everything it touches, so it may outlive the flow's waiters.
-  std::thread(run_signin_listener, std::move(*socket), cancel, std::move(sender), timing).detach();
+  std::thread(run_signin_listener, std::move(*socket), std::move(durum), cancel, std::move(sender), timing).detach();
   return "http://127.0.0.1:" + std::to_string(port);
 }
 

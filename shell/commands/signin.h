@@ -20,8 +20,10 @@ namespace velinto::commands {
 
 // Binds a listener (the given ports in order, else a system port), replaces and cancels
 // a flow still pending, starts the listener's thread and answers its address
-// "http://127.0.0.1:<port>".
+// "http://127.0.0.1:<port>". With `durum` (the `state` the page sent to the provider),
+// only an answer carrying that state ends the flow.
 [[nodiscard]] Result<std::string> oauth_baslat(Shell& shell, const std::optional<std::vector<std::uint16_t>>& kapilar,
+                                               std::optional<std::string> durum = std::nullopt,
                                                ListenerTiming timing = {});
 
 // Opens an https address (any host) or an http address on this machine in the browser,

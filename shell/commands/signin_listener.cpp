@@ -23,19 +23,33 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBacklog = 128;
 
-// A bound, listening, non-blocking socket on 127.0.0.1:port, or the errno of the failure.
-std::expected<int, int> listen_on(std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// How many system-picked ports are tried before giving up when [::1] is taken on each.
+constexpr int kSystemPortTries = 16;
+
+// A bound, listening socket on 127.0.0.1:port (or [::1]:port), or the errno of the failure.
+std::expected<int, int> listen_on(int family, std::uint16_t port) {
+  int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(errno);
   // Lets a port whose last connections are still in TIME_WAIT be bound again; Linux
   // still refuses a port another socket listens on.
   int on = 1;
   (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, kBacklog) != 0) {
+  int bound = -1;
+  if (family == AF_INET6) {
+    (void)::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    address.sin6_addr = in6addr_loopback;
+    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  } else {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  if (bound != 0 || ::listen(fd, kBacklog) != 0) {
     int err = errno;
     ::close(fd);
     return std::unexpected(err);
@@ -43,10 +57,38 @@ std::expected<int, int> listen_on(std::uint16_t port) {
   return fd;
 }
 
-// Waits until `fd` is readable or `timeout` passes; false on time-out or failure.
-bool wait_readable(int fd, std::chrono::milliseconds timeout) {
-  pollfd entry{.fd = fd, .events = POLLIN, .revents = 0};
-  int ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
+// The errors that mean this machine has no IPv6 loopback at all: nobody can hold [::1].
+bool no_ipv6_loopback(int err) { return err == EAFNOSUPPORT || err == EADDRNOTAVAIL; }
+
+// Both loopback listeners on `port` (0: the system picks the IPv4 one's), or the errno of
+// the first failure; -1 for the IPv6 descriptor where there is no IPv6 loopback.
+std::expected<std::pair<int, int>, int> listen_on_both(std::uint16_t port) {
+  auto ipv4 = listen_on(AF_INET, port);
+  if (!ipv4) return std::unexpected(ipv4.error());
+  if (port == 0) {
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    if (::getsockname(*ipv4, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+      int err = errno;
+      ::close(*ipv4);
+      return std::unexpected(err);
+    }
+    port = ntohs(bound.sin_port);
+  }
+  auto ipv6 = listen_on(AF_INET6, port);
+  if (ipv6) return std::pair(*ipv4, *ipv6);
+  if (no_ipv6_loopback(ipv6.error())) return std::pair(*ipv4, -1);
+  ::close(*ipv4);
+  return std::unexpected(ipv6.error());
+}
+
+// Waits until one of `fds` is readable or `timeout` passes; false on time-out or failure.
+// Negative descriptors are left out, as poll(2) does.
+template <std::size_t N>
+bool wait_readable(const std::array<int, N>& fds, std::chrono::milliseconds timeout) {
+  std::array<pollfd, N> entries{};
+  for (std::size_t i = 0; i < N; ++i) entries[i] = pollfd{.fd = fds[i], .events = POLLIN, .revents = 0};
+  int ready = ::poll(entries.data(), N, static_cast<int>(timeout.count()));
   return ready > 0;
 }
 
@@ -63,7 +105,7 @@ std::string read_request(int fd, const std::atomic<bool>& cancel, const Listener
   while (length < buffer.size() && !cancel.load()) {
     const int left = milliseconds_left(deadline);
     if (left <= 0) break;
-    if (!wait_readable(fd, std::min(timing.poll, std::chrono::milliseconds(left)))) continue;
+    if (!wait_readable(std::array{fd}, std::min(timing.poll, std::chrono::milliseconds(left)))) continue;
     ssize_t n = ::recv(fd, buffer.data() + length, buffer.size() - length, MSG_DONTWAIT);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
@@ -95,7 +137,8 @@ void close_connection(int fd) {
 }
 
 // Answers one connection; the redirect's query when it ends the flow.
-std::optional<std::string> serve(int fd, const std::atomic<bool>& cancel, const ListenerTiming& timing) {
+std::optional<std::string> serve(int fd, const std::optional<std::string>& expected_state,
+                                 const std::atomic<bool>& cancel, const ListenerTiming& timing) {
   // A client that reads nothing cannot hold the listener: the answer is small, but the
   // send buffer is the client's to fill.
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timing.receive_timeout);
@@ -103,6 +146,7 @@ std::optional<std::string> serve(int fd, const std::atomic<bool>& cancel, const 
   (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
   const std::string request = read_request(fd, cancel, timing);
   std::optional<std::string> query = redirect_query(first_request_line(request));
+  if (query && expected_state && query_state(*query) != *expected_state) query.reset();
   send_all(fd, signin_http_answer(query.has_value()));
   close_connection(fd);
   return query;
@@ -111,36 +155,42 @@ std::optional<std::string> serve(int fd, const std::atomic<bool>& cancel, const 
 }  // namespace
 
 void LoopbackSocket::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  for (int& fd : fds_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
 }
 
 Result<LoopbackSocket> bind_loopback(std::span<const std::uint16_t> ports) {
-  std::expected<int, int> fd = std::unexpected(0);
+  std::expected<std::pair<int, int>, int> fds = std::unexpected(0);
   if (ports.empty()) {
-    fd = listen_on(0);
-    if (!fd) return fail(error_from_errno("Yanıt kapısı açılamadı", fd.error()));
+    for (int attempt = 0; attempt < kSystemPortTries; ++attempt) {
+      fds = listen_on_both(0);
+      if (fds || fds.error() != EADDRINUSE) break;
+    }
+    if (!fds) return fail(error_from_errno("Yanıt kapısı açılamadı", fds.error()));
   } else {
     for (std::uint16_t port : ports) {
-      fd = listen_on(port);
-      if (fd) break;
+      fds = listen_on_both(port);
+      if (fds) break;
     }
-    if (!fd) return fail("Yanıt kapısı açılamadı: ayrılmış kapıların hepsi başka bir programda.");
+    if (!fds) return fail("Yanıt kapısı açılamadı: ayrılmış kapıların hepsi başka bir programda.");
   }
   sockaddr_in bound{};
   socklen_t size = sizeof bound;
-  const int flags = ::fcntl(*fd, F_GETFL);
-  if (flags < 0 || ::fcntl(*fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
-      ::getsockname(*fd, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
-    int err = errno;
-    ::close(*fd);
-    return fail(os_error_text(err));
+  const int name_error = ::getsockname(fds->first, reinterpret_cast<sockaddr*>(&bound), &size) != 0 ? errno : 0;
+  LoopbackSocket socket(fds->first, fds->second, ntohs(bound.sin_port));
+  if (name_error != 0) return fail(os_error_text(name_error));
+  for (int fd : socket.fds()) {
+    if (fd < 0) continue;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return fail(os_error_text(errno));
   }
-  return LoopbackSocket(*fd, ntohs(bound.sin_port));
+  return Result<LoopbackSocket>(std::move(socket));
 }
 
-void run_signin_listener(LoopbackSocket socket, const CancelFlag& cancel, std::promise<SigninResult> result,
-                         ListenerTiming timing) {
+void run_signin_listener(LoopbackSocket socket, std::optional<std::string> expected_state, const CancelFlag& cancel,
+                         std::promise<SigninResult> result, ListenerTiming timing) {
   const auto deadline = Clock::now() + timing.life;
   SigninResult outcome = fail("iptal");
   while (!cancel->load()) {
@@ -148,14 +198,17 @@ void run_signin_listener(LoopbackSocket socket, const CancelFlag& cancel, std::p
       outcome = fail("zaman_asimi");
       break;
     }
-    int client = ::accept4(socket.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+    int client = -1;
+    for (int fd : socket.fds()) {
+      if (fd >= 0 && client < 0) client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    }
     if (client < 0) {
       // Nothing waiting: wait for one, at most one poll interval and never past the life.
       const auto wait = std::min(timing.poll, std::chrono::milliseconds(std::max(milliseconds_left(deadline), 0)));
-      (void)wait_readable(socket.fd(), wait);
+      (void)wait_readable(socket.fds(), wait);
       continue;
     }
-    if (auto query = serve(client, *cancel, timing)) {
+    if (auto query = serve(client, expected_state, *cancel, timing)) {
       outcome = std::move(*query);
       break;
     }

@@ -1,5 +1,9 @@
 #include "shell/commands/signin_request.h"
 
+#include <algorithm>
+
+#include "shell/url/percent.h"
+
 namespace velinto::commands {
 
 std::string_view first_request_line(std::string_view request) {
@@ -18,6 +22,23 @@ std::optional<std::string> redirect_query(std::string_view line) {
   for (std::string_view rest = query;;) {
     const std::string_view piece = rest.substr(0, rest.find('&'));
     if (piece.starts_with("code=") || piece.starts_with("error=")) return std::string(query);
+    if (piece.size() == rest.size()) return std::nullopt;
+    rest.remove_prefix(piece.size() + 1);
+  }
+}
+
+std::optional<std::string> query_state(std::string_view query) {
+  const auto form_decode = [](std::string_view text) {
+    std::string spaced(text);
+    std::ranges::replace(spaced, '+', ' ');
+    return url::percent_decode(spaced);
+  };
+  for (std::string_view rest = query;;) {
+    const std::string_view piece = rest.substr(0, rest.find('&'));
+    const std::size_t equals = piece.find('=');
+    if (form_decode(piece.substr(0, equals)) == "state") {
+      return equals == std::string_view::npos ? std::string() : form_decode(piece.substr(equals + 1));
+    }
     if (piece.size() == rest.size()) return std::nullopt;
     rest.remove_prefix(piece.size() + 1);
   }

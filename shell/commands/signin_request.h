@@ -15,6 +15,10 @@ namespace velinto::commands {
 // query begins "code=" or "error=". The query is returned as it arrived, not decoded.
 [[nodiscard]] std::optional<std::string> redirect_query(std::string_view request_line);
 
+// The value of the first `state` parameter of a query, decoded as a page's query
+// parameters are ("+" is a space, "%XX" a byte); nullopt when there is none.
+[[nodiscard]] std::optional<std::string> query_state(std::string_view query);
+
 // The page shown in the browser once the redirect has arrived (319 bytes).
 inline constexpr std::string_view kSigninAnswerPage =
     "<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\"><title>Bağlantı</title><body "

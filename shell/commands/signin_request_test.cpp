@@ -37,6 +37,30 @@ TEST(SigninRequest, FirstLineRule) {
   }
 }
 
+// Read as the page reads query parameters, so that the state it compares and the one the
+// listener compares are the same text.
+TEST(SigninRequest, StateIsTheFirstOneDecoded) {
+  struct Case {
+    std::string_view query;
+    std::optional<std::string> state;
+  };
+  const Case cases[] = {
+      {"state=abc&code=1", "abc"},
+      {"code=1&state=abc", "abc"},
+      {"state=a%2Bb+c%2F", "a+b c/"},
+      {"st%61te=x", "x"},  // the name is decoded too
+      {"state=first&state=second", "first"},
+      {"state=&code=1", ""},
+      {"state&code=1", ""},
+      {"state=a=b", "a=b"},
+      {"state=%zz", "%zz"},  // a malformed escape stays as it is
+      {"code=1", std::nullopt},
+      {"xstate=1&states=2&State=3", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(query_state(c.query), c.state) << c.query;
+}
+
 TEST(SigninRequest, AnswersAreExact) {
   EXPECT_EQ(kSigninAnswerPage.size(), 319u);
   EXPECT_EQ(signin_http_answer(true),

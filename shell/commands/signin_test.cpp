@@ -24,18 +24,42 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kServerModeText =
     "Bu uygulama notları sunucuda tutuyor; bu bilgisayarda notlar klasörü yok.";
 
-// A TCP connection to 127.0.0.1:port; -1 when nothing listens there.
-int connect_to(std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+// The loopback address of `family` with `port`, and its size.
+std::pair<sockaddr_storage, socklen_t> loopback(int family, std::uint16_t port) {
+  sockaddr_storage storage{};
+  if (family == AF_INET6) {
+    auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+    address->sin6_family = AF_INET6;
+    address->sin6_port = htons(port);
+    address->sin6_addr = in6addr_loopback;
+    return {storage, sizeof(sockaddr_in6)};
+  }
+  auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+  address->sin_family = AF_INET;
+  address->sin_port = htons(port);
+  address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return {storage, sizeof(sockaddr_in)};
+}
+
+// A TCP connection to 127.0.0.1:port (or [::1]:port); -1 when nothing listens there.
+int connect_to(std::uint16_t port, int family = AF_INET) {
+  int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  auto [address, size] = loopback(family, port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), size) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+// Whether this machine has an IPv6 loopback to listen on.
+bool has_ipv6_loopback() {
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  auto [address, size] = loopback(AF_INET6, 0);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0;
+  ::close(fd);
+  return bound;
 }
 
 std::string read_to_end(int fd) {
@@ -48,8 +72,8 @@ std::string read_to_end(int fd) {
 }
 
 // Sends `request` as a browser would and answers the whole HTTP answer.
-std::string send_request(std::uint16_t port, std::string_view request) {
-  int fd = connect_to(port);
+std::string send_request(std::uint16_t port, std::string_view request, int family = AF_INET) {
+  int fd = connect_to(port, family);
   if (fd < 0) return "(no listener)";
   (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   return read_to_end(fd);
@@ -73,19 +97,17 @@ std::uint16_t port_of(const std::string& adres) {
   return static_cast<std::uint16_t>(std::stoi(adres.substr(17)));
 }
 
-// Holds a port as another program would.
+// Holds a port of one loopback address as another program (or user) would.
 struct TakenPort {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd;
   std::uint16_t port = 0;
-  TakenPort() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
+  explicit TakenPort(int family = AF_INET) : fd(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    auto [address, size] = loopback(family, 0);
     EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
     EXPECT_EQ(::listen(fd, 1), 0);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    port = ntohs(address.sin_port);
+    port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                    : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
   }
   ~TakenPort() { ::close(fd); }
 };
@@ -98,8 +120,8 @@ class SigninTest : public ::testing::Test {
   SigninTest() : shell_(testing::make_shell(folder_)) {}
   ~SigninTest() override { oauth_iptal(*shell_); }  // no listener outlives its test by more than a poll
 
-  std::uint16_t start(ListenerTiming timing = {}) {
-    auto adres = oauth_baslat(*shell_, std::nullopt, timing);
+  std::uint16_t start(ListenerTiming timing = {}, std::optional<std::string> durum = std::nullopt) {
+    auto adres = oauth_baslat(*shell_, std::nullopt, std::move(durum), timing);
     EXPECT_TRUE(adres) << adres.error();
     return adres ? port_of(*adres) : 0;
   }
@@ -156,6 +178,52 @@ TEST_F(SigninTest, AnErrorAnswerEndsTheFlowToo) {
   EXPECT_EQ(send_request(port, "GET /?error=access_denied&state=x HTTP/1.1\r\n\r\n"), kFound);
   EXPECT_EQ(oauth_bekle(*shell_), "error=access_denied&state=x");
   EXPECT_EQ(oauth_bekle(*shell_), fail("İzin isteği başlatılmadı."));
+}
+
+// With the page's `state` handed over, another local program cannot end the flow (with an
+// error or a code of its own): its requests get the 404 and the real answer still arrives.
+TEST_F(SigninTest, OnlyTheExpectedStateEndsTheFlow) {
+  const std::uint16_t port = start({}, "S+1/x");
+  auto waited = wait_async();
+  for (const char* foreign : {
+           "GET /?error=access_denied HTTP/1.1\r\n\r\n",
+           "GET /?error=access_denied&state=baska HTTP/1.1\r\n\r\n",
+           "GET /?code=sahte&state=baska HTTP/1.1\r\n\r\n",
+           "GET /?code=sahte HTTP/1.1\r\n\r\n",
+           "GET /?code=sahte&state= HTTP/1.1\r\n\r\n",
+           "GET /?code=sahte&state=S%2B1%2Fxy HTTP/1.1\r\n\r\n",
+           "GET /?state=baska&state=S%2B1%2Fx&code=sahte HTTP/1.1\r\n\r\n",  // the first one counts
+       }) {
+    EXPECT_EQ(send_request(port, foreign), kNotFound) << foreign;
+  }
+  // As the provider sends it back: encoded as a query parameter.
+  EXPECT_EQ(send_request(port, "GET /?code=gercek&state=S%2B1%2Fx HTTP/1.1\r\n\r\n"), kFound);
+  EXPECT_EQ(waited.get(), "code=gercek&state=S%2B1%2Fx");
+}
+
+// A browser told "localhost" may connect to [::1]: the flow answers there too, and a port
+// someone else holds there is not taken.
+TEST_F(SigninTest, TheIpv6LoopbackIsHeldOnTheSamePort) {
+  if (!has_ipv6_loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  const std::uint16_t port = start();
+  auto waited = wait_async();
+  TakenPort squatter(AF_INET6);  // cannot have the flow's port: it is held already
+  EXPECT_NE(squatter.port, port);
+  EXPECT_EQ(send_request(port, "GET /?code=alti HTTP/1.1\r\n\r\n", AF_INET6), kFound);
+  EXPECT_EQ(waited.get(), "code=alti");
+  EXPECT_EQ(connect_to(port, AF_INET6), -1);
+
+  // A port held on [::1] alone is passed over like one held on 127.0.0.1.
+  std::uint16_t free_port;
+  {
+    TakenPort released;
+    free_port = released.port;
+  }
+  auto adres = oauth_baslat(*shell_, std::vector<std::uint16_t>{squatter.port, free_port});
+  ASSERT_TRUE(adres) << adres.error();
+  EXPECT_EQ(*adres, "http://127.0.0.1:" + std::to_string(free_port));
+  EXPECT_EQ(oauth_baslat(*shell_, std::vector<std::uint16_t>{squatter.port}),
+            fail("Yanıt kapısı açılamadı: ayrılmış kapıların hepsi başka bir programda."));
 }
 
 TEST_F(SigninTest, AnOverlongRequestLineIsReadUpToTheBuffer) {

@@ -2,7 +2,7 @@
 // The program is told to allow automation only because these tests give it a notes folder
 // from outside (KAVRAK_KLASOR) together with --automation.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, chmodSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
@@ -45,6 +45,34 @@ export class Sandbox {
     // WebKit's helper processes may still be writing their data as they end: retry.
     rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
+}
+
+/**
+ * Makes a recorder the system's default handler for http, https and mailto addresses in the
+ * sandbox: each address the program hands over is written as one line. `env` is what the
+ * program must be started with for the handler to be found.
+ */
+export function recordSystemLinks(sandbox: Sandbox): { env: Record<string, string>; opened(): string[] } {
+  const dataHome = join(sandbox.home, '.local', 'share');
+  const log = join(sandbox.root, 'acilan-adresler.txt');
+  const script = join(sandbox.root, 'adres-kaydi.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(dataHome, 'applications'), { recursive: true });
+  writeFileSync(
+    join(dataHome, 'applications', 'adres-kaydi.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Adres kaydı\nExec=${script} %u\nNoDisplay=true\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n',
+  );
+  writeFileSync(
+    join(sandbox.config, 'mimeapps.list'),
+    '[Default Applications]\n' +
+      ['http', 'https', 'mailto'].map((scheme) => `x-scheme-handler/${scheme}=adres-kaydi.desktop\n`).join(''),
+  );
+  return {
+    env: { XDG_DATA_HOME: dataHome },
+    opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((line) => line !== '') : []),
+  };
 }
 
 /** What a process printed, kept as it arrives. */

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { runBinary, Sandbox, sandboxPerTest, startApp } from './harness';
+import { recordSystemLinks, runBinary, Sandbox, sandboxPerTest, startApp } from './harness';
 
 const appOrigin = 'velinto://app';
 
@@ -67,6 +67,43 @@ describe('the program', () => {
     await new Promise((r) => setTimeout(r, 300));
     expect(await run.app.driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
     expect((await run.app.invoke('get_server')).ok).toBe(true);
+  });
+
+  it('answers a call from a page of another origin with the refusal text', async () => {
+    run.app = await startApp(run.sandbox);
+    await run.app.driver.executeScript(`location.href = 'about:blank'`);
+    const deadline = Date.now() + 10_000;
+    while ((await run.app.driver.executeScript('return window.origin')) !== 'null' && Date.now() < deadline) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    expect(await run.app.invoke('depo_bilgi')).toEqual({ ok: false, error: "'depo_bilgi' komutu bu sayfadan çağrılamaz." });
+    expect(await run.app.invoke('kasa_oku', { ad: 'drive' })).toEqual({ ok: false, error: "'kasa_oku' komutu bu sayfadan çağrılamaz." });
+  });
+
+  it('hands an address a script opens in a new window to the system handler, and opens no window', async () => {
+    const links = recordSystemLinks(run.sandbox);
+    run.app = await startApp(run.sandbox, links.env);
+    const { driver } = run.app;
+    await driver.executeScript(
+      `for (const [id, address] of [['dosya', 'file:///etc/passwd'], ['uzak', 'https://example.com/yeni?a=1&b=%C5%9F#son']]) {
+         const button = document.createElement('button');
+         button.id = id;
+         button.textContent = id;
+         button.style.cssText = 'position:fixed;top:0;left:' + (id === 'dosya' ? 0 : 120) + 'px;z-index:2147483647';
+         button.onclick = () => { window.__acilan = window.__acilan || []; window.__acilan.push(window.open(address)); };
+         document.body.appendChild(button);
+       }`,
+    );
+    // A refused scheme first: nothing may reach the handler for it.
+    await driver.findElement({ css: '#dosya' }).click();
+    await driver.findElement({ css: '#uzak' }).click();
+    const deadline = Date.now() + 10_000;
+    while (links.opened().length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    await new Promise((r) => setTimeout(r, 500));  // room for a second hand-over that must not come
+    expect(links.opened()).toEqual(['https://example.com/yeni?a=1&b=%C5%9F#son']);
+    expect(await driver.executeScript('return window.__acilan')).toEqual([null, null]);
+    expect(await driver.getAllWindowHandles()).toHaveLength(1);
+    expect(await driver.getCurrentUrl()).toMatch(/^velinto:\/\/app\//);
   });
 });
 

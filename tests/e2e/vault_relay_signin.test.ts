@@ -83,3 +83,14 @@ it('runs a sign-in flow: address, printed authorization page, redirect, answer',
   expect(await waited).toEqual({ ok: true, value: 'state=x&code=abc' });
   expect(await app.invoke('oauth_bekle')).toEqual({ ok: false, error: 'İzin isteği başlatılmadı.' });
 });
+
+it('ends a flow started with the page\'s state only with that state, on either loopback address', async () => {
+  const started = (await app.invoke('oauth_baslat', { durum: 'durum-1' })) as { ok: true; value: { adres: string } };
+  const port = new URL(started.value.adres).port;
+  const waited = app.invoke('oauth_bekle');
+  // Another program on this machine answering first: refused, and the wait goes on.
+  expect((await fetch(`http://127.0.0.1:${port}/?error=access_denied`)).status).toBe(404);
+  expect((await fetch(`http://127.0.0.1:${port}/?error=access_denied&state=baska`)).status).toBe(404);
+  expect((await fetch(`http://[::1]:${port}/?state=durum-1&code=abc`)).status).toBe(200);
+  expect(await waited).toEqual({ ok: true, value: 'state=durum-1&code=abc' });
+});

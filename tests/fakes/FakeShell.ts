@@ -16,7 +16,7 @@ export class FakeShell {
   /** Addresses opened in the "browser". */
   readonly opened: string[] = [];
   relayOptions: RelayOptions = {};
-  private flow: { address: string; query: Promise<string>; settle: (query: string | null) => void } | null = null;
+  private flow: { address: string; state?: string; query: Promise<string>; settle: (query: string | null) => void } | null = null;
 
   readonly invoke: ShellInvoke = async (command, args, options) => {
     this.calls.push({ command, args });
@@ -47,7 +47,7 @@ export class FakeShell {
   };
 
   private start(args: unknown): { adres: string } {
-    const ports = (args as { kapilar?: number[] } | undefined)?.kapilar;
+    const { kapilar: ports, durum: state } = (args as { kapilar?: number[]; durum?: string } | undefined) ?? {};
     this.flow?.settle(null);
     let settle: (query: string | null) => void = () => undefined;
     const query = new Promise<string>((resolve, reject) => {
@@ -55,7 +55,7 @@ export class FakeShell {
     });
     query.catch(() => undefined);
     const address = `http://127.0.0.1:${ports && ports.length > 0 ? ports[0] : this.freePort}`;
-    this.flow = { address, query, settle };
+    this.flow = { address, state, query, settle };
     return { adres: address };
   }
 
@@ -68,6 +68,8 @@ export class FakeShell {
     const target = new URL(location);
     // The listener answers only its own port on the loopback, under either host name.
     if (target.port !== new URL(flow.address).port || !['127.0.0.1', 'localhost'].includes(target.hostname)) return null;
+    // Given the page's state, the listener lets no other answer end the wait.
+    if (flow.state !== undefined && target.searchParams.get('state') !== flow.state) return null;
     flow.settle(target.search.slice(1));
     return null;
   }

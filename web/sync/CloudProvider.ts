@@ -23,8 +23,11 @@ export interface RemoteFolder {
 
 /** The browser sign-in round trip through the loopback redirect. */
 export interface SignInFlow {
-  /** Starts the listener; answers the redirect address. */
-  begin(ports?: number[]): Promise<string>;
+  /**
+   * Starts the listener; answers the redirect address. With `state` (the value sent to the
+   * provider) the listener lets only an answer carrying it end the wait.
+   */
+  begin(ports?: number[], state?: string): Promise<string>;
   /** Opens the provider's consent page in the browser. */
   open(url: string): Promise<void>;
   /** The redirect's query parameters. */

@@ -26,19 +26,24 @@ void open_outside(const char* uri) {
   g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
 }
 
+// Decides where the action's address goes and hands it to the system's handler when it
+// goes outside.
+NavigationDecision decide_and_open_outside(WebKitNavigationAction* action, const AppScheme& scheme) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  NavigationDecision verdict = decide_navigation(uri != nullptr ? uri : "", scheme.shell->application_address());
+  if (verdict == NavigationDecision::kOutside) open_outside(uri);
+  return verdict;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;  // responses: WebKit's default
   }
-  auto* scheme = static_cast<AppScheme*>(data);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  NavigationDecision verdict =
-      decide_navigation(uri != nullptr ? uri : "", scheme->shell->application_address());
-  if (verdict == NavigationDecision::kOutside) open_outside(uri);
+  NavigationDecision verdict = decide_and_open_outside(action, *static_cast<AppScheme*>(data));
   // A new window is never created; the page stays where it is.
   if (verdict == NavigationDecision::kStay && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     webkit_policy_decision_use(decision);
@@ -48,7 +53,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+// A script's window.open asks for a view straight away, without a new-window decision: it
+// gets the same decision here, and never a view.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  (void)decide_and_open_outside(action, *static_cast<AppScheme*>(data));
+  return nullptr;
+}
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<AutomationInfo*>(data)->view;
@@ -87,7 +97,7 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
   load_bridge_module(context);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  add_start_script(content, std::string(kInvokeScript));
+  add_start_script(content, invoke_script());
   if (options.drive_script) add_start_script(content, *options.drive_script);
 
   if (options.automation) webkit_web_context_set_automation_allowed(context, TRUE);
@@ -110,7 +120,7 @@ WebKitWebView* create_main_view(const MainViewOptions& options, AppScheme* schem
   // The context lives as long as the process, like the view.
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), scheme);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), scheme);
   answer_call_messages(view, scheme);
 
   const std::string entry = std::string(kAppOrigin) + "/";

@@ -62,8 +62,11 @@ describe('Dropbox sign-in', () => {
     const auth = provider.newAuth();
     const refreshToken = await auth.authorize(new ShellSignInFlow(shell.invoke));
     expect(refreshToken).toMatch(/^rt-/);
-    expect(shell.calls.find((call) => call.command === 'oauth_baslat')?.args).toEqual({ kapilar: [53682, 53683, 53684] });
     const consent = new URL(shell.opened[0]);
+    expect(shell.calls.find((call) => call.command === 'oauth_baslat')?.args).toEqual({
+      kapilar: [53682, 53683, 53684],
+      durum: consent.searchParams.get('state'),
+    });
     expect([...consent.searchParams.keys()]).toEqual([
       'client_id', 'redirect_uri', 'response_type', 'code_challenge', 'code_challenge_method', 'state', 'token_access_type', 'scope',
     ]);

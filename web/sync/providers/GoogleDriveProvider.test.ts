@@ -52,7 +52,8 @@ describe('Google Drive sign-in', () => {
     expect(consent.searchParams.get('redirect_uri')).toBe('http://127.0.0.1:49152');
     expect(consent.searchParams.get('scope')).toBe('https://www.googleapis.com/auth/drive.file');
     expect([consent.searchParams.get('access_type'), consent.searchParams.get('prompt')]).toEqual(['offline', 'consent']);
-    expect(shell.calls.find((call) => call.command === 'oauth_baslat')?.args).toBeUndefined();
+    // No port preference; the state goes to the listener.
+    expect(shell.calls.find((call) => call.command === 'oauth_baslat')?.args).toEqual({ durum: consent.searchParams.get('state') });
     const tokenForm = new URLSearchParams(drive.seen('/token')[0].body.toString());
     expect(tokenForm.get('client_secret')).toBe(FakeGoogleDrive.CLIENT_SECRET);
 

@@ -6,16 +6,20 @@ import { parseDriveConnection } from './DriveConnection';
 import { SIGN_IN_CANCELLED, ShellSignInFlow } from './ShellSignInFlow';
 
 describe('ShellSignInFlow', () => {
-  it('passes ports only when there are some, and answers the address', async () => {
+  it('passes ports only when there are some, and the state when given, and answers the address', async () => {
     const invoke = vi.fn<ShellInvoke>(async () => ({ adres: 'http://127.0.0.1:50000' }));
     const flow = new ShellSignInFlow(invoke);
     expect(await flow.begin()).toBe('http://127.0.0.1:50000');
     await flow.begin([]);
     await flow.begin([53682, 53683]);
+    await flow.begin(undefined, 'durum-1');
+    await flow.begin([53682], 'durum-2');
     expect(invoke.mock.calls.map((call) => call.slice(0, 2))).toEqual([
       ['oauth_baslat', undefined],
       ['oauth_baslat', undefined],
       ['oauth_baslat', { kapilar: [53682, 53683] }],
+      ['oauth_baslat', { durum: 'durum-1' }],
+      ['oauth_baslat', { kapilar: [53682], durum: 'durum-2' }],
     ]);
     await flow.open('https://consent.example/?a=1');
     await flow.cancel();

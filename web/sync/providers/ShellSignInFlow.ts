@@ -10,10 +10,13 @@ export const SIGN_IN_CANCELLED = 'Bağlanmaktan vazgeçildi.';
 export class ShellSignInFlow implements SignInFlow {
   constructor(private readonly invoke: ShellInvoke) {}
 
-  async begin(ports?: number[]): Promise<string> {
+  async begin(ports?: number[], state?: string): Promise<string> {
+    const args: { kapilar?: number[]; durum?: string } = {};
+    if (ports && ports.length > 0) args.kapilar = ports;
+    if (state !== undefined) args.durum = state;
     let answer: unknown;
     try {
-      answer = await this.invoke('oauth_baslat', ports && ports.length > 0 ? { kapilar: ports } : undefined);
+      answer = await this.invoke('oauth_baslat', Object.keys(args).length > 0 ? args : undefined);
     } catch (reason) {
       throw shellFailure(reason);
     }

@@ -25,7 +25,7 @@ export class DropboxTokenEndpoints implements TokenEndpoints {
 
   async signIn(flow: SignInFlow): Promise<{ refreshToken: string; token: IssuedToken }> {
     const secrets = await createSignInSecrets();
-    const redirect = dropboxRedirect(await flow.begin(DROPBOX_PORTS));
+    const redirect = dropboxRedirect(await flow.begin(DROPBOX_PORTS, secrets.state));
     const consent = new URL('/oauth2/authorize', this.settings.dropboxWeb);
     consent.search = new URLSearchParams({
       client_id: this.settings.dropboxAppKey,

@@ -24,7 +24,7 @@ export class GoogleTokenEndpoints implements TokenEndpoints {
 
   async signIn(flow: SignInFlow): Promise<{ refreshToken: string; token: IssuedToken }> {
     const secrets = await createSignInSecrets();
-    const redirect = await flow.begin();
+    const redirect = await flow.begin(undefined, secrets.state);
     const consent = new URL('/o/oauth2/v2/auth', this.settings.googleAccounts);
     consent.search = new URLSearchParams({
       client_id: this.settings.googleClientId,
