@@ -30,8 +30,8 @@ constexpr std::size_t kMaxEntryNameLength = 32;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kEntryMode = 0600;
 
-// Held while an entry file is replaced, so that renewing an entry as it is read never puts
-// back a value that a write replaced meanwhile.
+// Held while an entry file is replaced or deleted, so that renewing an entry as it is read
+// never puts back a value that a write replaced or a delete removed meanwhile.
 std::mutex entry_write_mutex;
 
 // The common first steps: mode, folder, name; answers the entry file's name in the folder.
@@ -174,6 +174,7 @@ Result<void> kasa_sil(const Shell& shell, std::string_view ad) {
   auto name = entry_file_name(shell, ad);
   if (!name) return fail(name.error());
   const fs::path file = vault_folder(shell) / *name;
+  std::lock_guard lock(entry_write_mutex);
   if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
     return fail("Bağlantı bilgisi silinemedi: " + os_error_text(errno));
   }
