@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ pkg-config make
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libidn2-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
-  libayatana-appindicator3-dev libkeybinder-3.0-dev librsvg2-common
+  libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev librsvg2-common
   libgtest-dev libgmock-dev libbenchmark-dev
   webkit2gtk-driver xvfb xauth dbus dbus-x11
+  # a keyring (Secret Service) for the vault's end-to-end test, started by the test itself
+  gnome-keyring
   # end-to-end helpers: window ids for closing a window as a window manager would
   x11-utils python3
   # backup archives checked by the unit tests with a second zip reader

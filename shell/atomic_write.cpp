@@ -61,13 +61,16 @@ int rename_with_retries(int dir, const char* from, const char* to) {
 
 }  // namespace
 
-Result<void> atomic_write_at(int dir, std::string_view name, std::span<const std::byte> bytes) {
+Result<void> atomic_write_at(int dir, std::string_view name, std::span<const std::byte> bytes,
+                             std::optional<mode_t> wanted_mode) {
   const std::string target(name);
   struct stat existing{};
   mode_t mode = 0666;
   const bool replaces_file = ::fstatat(dir, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
                              S_ISREG(existing.st_mode);
   if (replaces_file) mode = existing.st_mode & 07777;
+  if (wanted_mode) mode = *wanted_mode;
+  const bool set_mode = replaces_file || wanted_mode.has_value();
 
   std::string temp;
   UniqueFd fd;
@@ -78,7 +81,7 @@ Result<void> atomic_write_at(int dir, std::string_view name, std::span<const std
   }
   if (!fd) return fail(os_error_text(EEXIST));
 
-  int err = fill_temporary(std::move(fd), bytes, replaces_file ? &mode : nullptr);
+  int err = fill_temporary(std::move(fd), bytes, set_mode ? &mode : nullptr);
   if (err == 0) err = rename_with_retries(dir, temp.c_str(), target.c_str());
   if (err != 0) {
     ::unlinkat(dir, temp.c_str(), 0);

@@ -1,7 +1,10 @@
 // Replacing a file so that readers see either the old or the new bytes, never a mix.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +22,11 @@ namespace velinto {
 // never replaced by a write in place, which could only leave a torn file. A rename that
 // fails with EBUSY is retried 5 times (waits of 40, 80, 120, 160 and 200 ms); other
 // failures are final on this system.
+// `mode`, when given, is the new file's mode exactly, whatever the replaced file had and
+// whatever the umask (a secret must not stay readable because its old file was).
 // The error text is the system's message with its code ("... (os error N)").
-[[nodiscard]] Result<void> atomic_write_at(int dir, std::string_view name, std::span<const std::byte> bytes);
+[[nodiscard]] Result<void> atomic_write_at(int dir, std::string_view name, std::span<const std::byte> bytes,
+                                           std::optional<mode_t> mode = std::nullopt);
 
 // The same for a path: its parent folder is created with all missing parents first.
 [[nodiscard]] Result<void> atomic_write(const std::filesystem::path& target,

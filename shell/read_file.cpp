@@ -34,11 +34,13 @@ std::expected<std::string, int> read_open_file(int fd, std::size_t limit, std::s
   }
 }
 
-std::expected<std::string, int> read_regular_file_beneath(int root, std::string_view relative, std::size_t limit) {
+std::expected<std::string, int> read_regular_file_beneath(int root, std::string_view relative, std::size_t limit,
+                                                          struct stat* status) {
   auto file = open_beneath(root, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!file) return std::unexpected(file.error());
   struct stat info{};
   if (::fstat(file->get(), &info) != 0) return std::unexpected(errno);
+  if (status != nullptr) *status = info;
   if (S_ISDIR(info.st_mode)) return std::unexpected(EISDIR);
   if (!S_ISREG(info.st_mode)) return std::unexpected(kNotRegularFile);
   if (static_cast<std::uint64_t>(info.st_size) > limit) return std::unexpected(EFBIG);

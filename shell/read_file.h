@@ -1,6 +1,8 @@
 // Reading a whole file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -18,6 +20,8 @@ inline constexpr std::size_t kMaxNotesFileBytes = 64 * 1024 * 1024;
 // The failure of `read_regular_file_beneath` for a FIFO, device or socket in the place of
 // a file (not an errno value).
 inline constexpr int kNotRegularFile = -1;
+// What a refused read says of such a name, after the words naming what could not be read.
+inline constexpr std::string_view kNotRegularFileText = "bu ad bir dosyanın değil, bir kanalın ya da aygıtın adı.";
 
 // The file's bytes, or the errno value of the failure (ENOENT for a missing file,
 // EISDIR for a folder). Interrupted reads are repeated.
@@ -32,7 +36,9 @@ inline constexpr int kNotRegularFile = -1;
 // a link at any position and without waiting (a FIFO or device in its place cannot block:
 // it fails with kNotRegularFile). Errors: ENOENT or ENOTDIR when it does not exist,
 // EISDIR for a folder, ELOOP for a link, EFBIG above `limit`, or another errno value.
+// `info`, when given, receives the file's status as it was opened (owner, mode).
 [[nodiscard]] std::expected<std::string, int> read_regular_file_beneath(int root, std::string_view relative,
-                                                                       std::size_t limit = kMaxNotesFileBytes);
+                                                                       std::size_t limit = kMaxNotesFileBytes,
+                                                                       struct stat* info = nullptr);
 
 }  // namespace velinto

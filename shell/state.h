@@ -17,6 +17,7 @@ namespace platform {
 class Desktop;
 class FileDialogs;
 class LinkOpener;
+class SecretStore;
 }
 
 // Threads: the fixed fields are written once during start-up and then only read, from
@@ -40,6 +41,9 @@ struct Shell {
   platform::FileDialogs* dialogs = nullptr;
   // Opens addresses in the default browser; callable from any thread. Null without a window.
   platform::LinkOpener* links = nullptr;
+  // The desktop's keyring, where the vault keeps its key; callable from any thread. Null in
+  // tests without one; the vault then keeps its key in a file.
+  platform::SecretStore* secrets = nullptr;
 
   Shell(std::filesystem::path settings_file, Settings initial)
       : settings(std::move(settings_file), std::move(initial)) {}

@@ -97,9 +97,6 @@ std::expected<UniqueFd, int> open_in_notes(const fs::path& folder, std::string_v
   return open_beneath(root->get(), relative, flags);
 }
 
-constexpr std::string_view kNotRegularText =
-    "Dosya okunamadı: bu ad bir dosyanın değil, bir kanalın ya da aygıtın adı.";
-
 std::string too_large_text() {
   return "Dosya okunamadı: dosya " + std::to_string(kMaxNotesFileBytes / (1024 * 1024)) +
          " MiB sınırından büyük.";
@@ -184,7 +181,7 @@ Result<std::string> depo_oku(const Shell& shell, std::string_view yol) {
     case ENOTDIR:  // a file where a folder of the path belongs: no such file either
       return fail("yok");
     case kNotRegularFile:
-      return fail(std::string(kNotRegularText));
+      return fail("Dosya okunamadı: " + std::string(kNotRegularFileText));
     case EFBIG:
       return fail(too_large_text());
     default:

@@ -96,7 +96,7 @@ describe('the package', () => {
     expect(field('Architecture')).toBe(run('dpkg', ['--print-architecture']).trim());
     expect(field('Maintainer')).toMatch(/<.+@.+>/);
     const depends = field('Depends').split(/,\s*/);
-    for (const library of ['libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libayatana-appindicator3-1', 'libkeybinder-3.0-0', 'libc6']) {
+    for (const library of ['libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libayatana-appindicator3-1', 'libkeybinder-3.0-0', 'libsecret-1-0', 'libc6']) {
       expect(depends.some((entry) => entry.startsWith(`${library} (>= `)), `${library} in ${depends.join(', ')}`).toBe(true);
     }
   });

@@ -19,6 +19,7 @@
 #include "shell/platform/linux/gtk_desktop.h"
 #include "shell/platform/linux/gio_link_opener.h"
 #include "shell/platform/linux/gtk_file_dialogs.h"
+#include "shell/platform/linux/libsecret_store.h"
 #include "shell/platform/linux/main_thread.h"
 #include "shell/platform/linux/main_view.h"
 #include "shell/platform/linux/notification_area.h"
@@ -127,6 +128,8 @@ int run_app(int argc, char** argv) {
   shell->dialogs = &dialogs;
   GioLinkOpener links;
   shell->links = &links;
+  LibsecretStore secrets(app_id + ".KasaAnahtari");
+  shell->secrets = &secrets;
   desktop.present_at_start(!args.minimized);
   if (trace_start) print_startup_milestone(kWindowCreated, *trace_start);
 
@@ -148,6 +151,7 @@ int run_app(int argc, char** argv) {
   shell->desktop = nullptr;
   shell->dialogs = nullptr;
   shell->links = nullptr;
+  shell->secrets = nullptr;
   return desktop.exit_code();
 }
 
