@@ -1,27 +1,35 @@
 import { createHash } from 'node:crypto';
 import type { CloudProvider, OpenedDrive, ProviderAuth, RemoteEntry, RemoteFolder, SignInFlow } from '../CloudProvider';
 
-type Operation = 'list' | 'download' | 'upload' | 'remove';
+type Operation = 'list' | 'download' | 'upload' | 'remove' | 'erase';
 
 interface DriveFile {
   id: string;
   name: string;
   bytes: Uint8Array;
+  /** The size the listing claims, when it is not the content's. */
+  listed?: number;
 }
 
 /**
  * A drive folder in memory for sync tests, where the wire format does not matter: files keep
  * their creation order, tags are MD5 digests of the content, names may repeat, and `fail`
- * decides per request whether it fails (and with what).
+ * decides per request whether it fails (and with what). Like a real drive it keeps what it
+ * was told to forget: overwritten content as revisions, removed files in its trash, and with
+ * `keepsErased` (Dropbox) erased files too.
  */
 export class MemoryDrive implements RemoteFolder {
   readonly files: DriveFile[] = [];
-  readonly calls: Record<Operation, number> = { list: 0, download: 0, upload: 0, remove: 0 };
+  readonly calls: Record<Operation, number> = { list: 0, download: 0, upload: 0, remove: 0, erase: 0 };
+  /** Content replaced by uploads over a file, and files removed or (with `keepsErased`) erased. */
+  readonly kept: { name: string; bytes: Uint8Array }[] = [];
   /** Answers the error a request fails with, or null to let it through. */
   fail: (operation: Operation, name: string) => Error | null = () => null;
   /** While set, listings wait for it: a pass can be held in flight. */
   hold: Promise<void> | null = null;
   private nextId = 1;
+
+  constructor(readonly keepsErased = false) {}
 
   private begin(operation: Operation, name: string): void {
     this.calls[operation]++;
@@ -30,12 +38,12 @@ export class MemoryDrive implements RemoteFolder {
   }
 
   private entry(file: DriveFile): RemoteEntry {
-    return { id: file.id, name: file.name, size: file.bytes.length, tag: md5(file.bytes) };
+    return { id: file.id, name: file.name, size: file.listed ?? file.bytes.length, tag: md5(file.bytes) };
   }
 
-  /** Adds a file as another client would, even under a name already taken; answers its entry. */
-  add(name: string, bytes: Uint8Array): RemoteEntry {
-    const file = { id: `f${this.nextId++}`, name, bytes: bytes.slice() };
+  /** Adds a file as another client would, even under a name already taken (and listed with another size when given); answers its entry. */
+  add(name: string, bytes: Uint8Array, listed?: number): RemoteEntry {
+    const file: DriveFile = { id: `f${this.nextId++}`, name, bytes: bytes.slice(), listed };
     this.files.push(file);
     return this.entry(file);
   }
@@ -67,6 +75,7 @@ export class MemoryDrive implements RemoteFolder {
     this.begin('upload', name);
     const file = existing && this.files.find((candidate) => candidate.id === existing.id);
     if (file) {
+      this.kept.push({ name: file.name, bytes: file.bytes });
       file.bytes = bytes.slice();
       return this.entry(file);
     }
@@ -75,8 +84,31 @@ export class MemoryDrive implements RemoteFolder {
 
   async remove(entry: RemoteEntry): Promise<void> {
     this.begin('remove', entry.name);
+    this.drop(entry, true);
+  }
+
+  async erase(entry: RemoteEntry): Promise<void> {
+    this.begin('erase', entry.name);
+    this.drop(entry, this.keepsErased);
+  }
+
+  async replace(name: string, bytes: Uint8Array, existing: RemoteEntry): Promise<RemoteEntry> {
+    if (this.keepsErased) return this.upload(name, bytes, existing);
+    const fresh = await this.upload(name, bytes);
+    await this.erase(existing);
+    return fresh;
+  }
+
+  /** Every content the drive holds or keeps: files, revisions and trash. */
+  everything(): Uint8Array[] {
+    return [...this.files, ...this.kept].map((file) => file.bytes);
+  }
+
+  private drop(entry: RemoteEntry, keep: boolean): void {
     const index = this.files.findIndex((candidate) => candidate.id === entry.id);
-    if (index >= 0) this.files.splice(index, 1);
+    if (index < 0) return;
+    const [file] = this.files.splice(index, 1);
+    if (keep) this.kept.push({ name: file.name, bytes: file.bytes });
   }
 }
 
@@ -87,12 +119,14 @@ function md5(bytes: Uint8Array): string {
 /** A provider over one {@link MemoryDrive}; its sign-in only asks the flow for an answer. */
 export class MemoryProvider implements CloudProvider {
   readonly name: string;
+  readonly keepsErased: boolean;
   constructor(
     readonly drive: MemoryDrive,
     readonly id: 'google' | 'dropbox' = 'google',
     readonly account = 'deneme@example.com',
   ) {
     this.name = id === 'google' ? 'Google Drive' : 'Dropbox';
+    this.keepsErased = drive.keepsErased;
   }
 
   newAuth(refreshToken?: string | null): ProviderAuth {
