@@ -142,6 +142,43 @@ describe('sealed files', () => {
   });
 });
 
+describe('content that becomes sealed', () => {
+  /** Whether any content the drive holds or keeps (files, revisions, trash) carries the text in the clear. */
+  const keepsText = (drive: MemoryDrive, text: string): boolean => drive.everything().some((bytes) => Buffer.from(bytes).includes(text));
+
+  it.each([
+    // Erasing: the page and the version once each when replaced, the plain image once.
+    ['a drive that erases for good', false, false, 3],
+    // Replacing is an upload over the path there; only the plain image is erased.
+    ['a drive that keeps what it deletes', true, true, 1],
+  ])('leaves no plain copy of a page, version or image on %s, unless the drive keeps it', async (_, keepsErased, kept, erases) => {
+    const storage = new MemoryFolderStorage('B');
+    const drive = new MemoryDrive(keepsErased);
+    const notes = new FakeNotes();
+    notes.locks = ['kilit1'];
+    const state = emptyState();
+    const page = `sayfalar/${PAGE}/B.yjs`;
+    const snapshot = `gecmis/${PAGE}/1700000000000-B.yjs`;
+    const image = `resimler/${IMAGE}.png`;
+    storage.put(page, wordsFile(['gizli-sayfa']));
+    storage.put(snapshot, wordsFile(['gizli-surum']));
+    storage.put(image, bytesOf('gizli-resim'));
+    await passOver(storage, drive, notes, state);
+    // Twice: the last sealed upload over content already sealed goes in place.
+    for (const round of [1, 2]) {
+      storage.put(page, sealFrame('kilit1', wordsFile(['gizli-sayfa', `tur${round}`])));
+      storage.put(snapshot, sealFrame('kilit1', wordsFile(['gizli-surum', `tur${round}`])));
+      storage.put(`${image}.sfr`, sealFrame('kilit1', bytesOf(`gizli-resim${round}`)));
+      if (round === 1) storage.files.delete(image);
+      notes.sealedImages = [IMAGE];
+      await passOver(storage, drive, notes, state);
+    }
+    expect(drive.names()).toEqual([`${image}.sfr`, snapshot, page].sort());
+    for (const text of ['gizli-sayfa', 'gizli-surum', 'gizli-resim']) expect(keepsText(drive, text), text).toBe(kept);
+    expect(drive.calls.erase).toBe(erases);
+  });
+});
+
 describe('removals', () => {
   it('keeps the newest 60 of its own versions a page has here, and trims no other device’s', async () => {
     const storage = new MemoryFolderStorage('B');
