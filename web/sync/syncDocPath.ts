@@ -31,6 +31,11 @@ export async function syncDocPath(context: PassContext, sides: PathSides): Promi
   if (local && single && (!remote || !remoteChanged)) {
     const bytes = await context.storage.read(path);
     if (!bytes || !decodeFrame(bytes)) return;
+    // Damage here can look like a sealed file too; passed on, it would stand in for a readable one.
+    if (!(await trustworthyCopy(bytes, context.locks, context.keyring))) {
+      context.skip(path);
+      return;
+    }
     const uploaded = await uploadOver(context, path, bytes, remote, seen?.s);
     record(context, path, { l: localSignature!, r: uploaded.tag, s: lockText(bytes) });
     await context.count('uploaded');

@@ -24,11 +24,14 @@ export async function syncFilePath(context: PassContext, sides: PathSides, kind:
     await context.count('removed');
   }
   const seen = context.state.files[path];
+  const fit = async (bytes: Uint8Array): Promise<boolean> => {
+    if (!holdsFrame(kind) || (await trustworthyCopy(bytes, context.locks, context.keyring))) return true;
+    context.skip(path);
+    return false;
+  };
   const fetchRemote = async (entry: NonNullable<typeof remote>): Promise<Uint8Array | null> => {
     const bytes = await context.remote.download(entry);
-    if (!holdsFrame(kind) || (await trustworthyCopy(bytes, context.locks, context.keyring))) return bytes;
-    context.skip(path);
-    return null;
+    return (await fit(bytes)) ? bytes : null;
   };
   if (local && remote) {
     const signature = entrySignature(local);
@@ -62,6 +65,7 @@ export async function syncFilePath(context: PassContext, sides: PathSides, kind:
       record(context, path, { l: signature, r: remote.tag, s: ours });
       return;
     }
+    if (!(await fit(bytes))) return;
     const uploaded = await uploadOver(context, path, bytes, remote, remoteLock);
     record(context, path, { l: signature, r: uploaded.tag, s: ours });
     await context.count('uploaded');
@@ -69,7 +73,7 @@ export async function syncFilePath(context: PassContext, sides: PathSides, kind:
   }
   if (local) {
     const bytes = await context.storage.read(path);
-    if (!bytes) return;
+    if (!bytes || !(await fit(bytes))) return;
     const uploaded = await context.remote.upload(path, bytes);
     record(context, path, { l: entrySignature(local), r: uploaded.tag, s: lockText(bytes) });
     await context.count('uploaded');

@@ -144,7 +144,7 @@ describe('sealed files', () => {
 
 describe('content that becomes sealed', () => {
   /** Whether any content the drive holds or keeps (files, revisions, trash) carries the text in the clear. */
-  const keepsText = (drive: MemoryDrive, text: string): boolean => drive.everything().some((bytes) => Buffer.from(bytes).includes(text));
+  const keepsText = (drive: MemoryDrive, text: string): boolean => drive.everything().some(({ bytes }) => Buffer.from(bytes).includes(text));
 
   it.each([
     // Erasing: the page and the version once each when replaced, the plain image once.

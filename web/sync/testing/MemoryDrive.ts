@@ -9,20 +9,22 @@ interface DriveFile {
   bytes: Uint8Array;
   /** The size the listing claims, when it is not the content's. */
   listed?: number;
+  /** Content it held before uploads over it, oldest first. */
+  revisions: Uint8Array[];
 }
 
 /**
  * A drive folder in memory for sync tests, where the wire format does not matter: files keep
  * their creation order, tags are MD5 digests of the content, names may repeat, and `fail`
  * decides per request whether it fails (and with what). Like a real drive it keeps what it
- * was told to forget: overwritten content as revisions, removed files in its trash, and with
- * `keepsErased` (Dropbox) erased files too.
+ * was told to forget: overwritten content as revisions of the file, removed files (with their
+ * revisions) in its trash, and with `keepsErased` (Dropbox) erased files too.
  */
 export class MemoryDrive implements RemoteFolder {
   readonly files: DriveFile[] = [];
   readonly calls: Record<Operation, number> = { list: 0, download: 0, upload: 0, remove: 0, erase: 0 };
-  /** Content replaced by uploads over a file, and files removed or (with `keepsErased`) erased. */
-  readonly kept: { name: string; bytes: Uint8Array }[] = [];
+  /** Files removed, or erased while `keepsErased`, with their revisions. */
+  readonly trash: DriveFile[] = [];
   /** Answers the error a request fails with, or null to let it through. */
   fail: (operation: Operation, name: string) => Error | null = () => null;
   /** While set, listings wait for it: a pass can be held in flight. */
@@ -43,7 +45,7 @@ export class MemoryDrive implements RemoteFolder {
 
   /** Adds a file as another client would, even under a name already taken (and listed with another size when given); answers its entry. */
   add(name: string, bytes: Uint8Array, listed?: number): RemoteEntry {
-    const file: DriveFile = { id: `f${this.nextId++}`, name, bytes: bytes.slice(), listed };
+    const file: DriveFile = { id: `f${this.nextId++}`, name, bytes: bytes.slice(), listed, revisions: [] };
     this.files.push(file);
     return this.entry(file);
   }
@@ -75,7 +77,7 @@ export class MemoryDrive implements RemoteFolder {
     this.begin('upload', name);
     const file = existing && this.files.find((candidate) => candidate.id === existing.id);
     if (file) {
-      this.kept.push({ name: file.name, bytes: file.bytes });
+      file.revisions.push(file.bytes);
       file.bytes = bytes.slice();
       return this.entry(file);
     }
@@ -99,16 +101,20 @@ export class MemoryDrive implements RemoteFolder {
     return fresh;
   }
 
-  /** Every content the drive holds or keeps: files, revisions and trash. */
-  everything(): Uint8Array[] {
-    return [...this.files, ...this.kept].map((file) => file.bytes);
+  /** Every content the drive holds or keeps, with where: files, their revisions and the trash. */
+  everything(): { where: string; bytes: Uint8Array }[] {
+    const of = (file: DriveFile, place: string) => [
+      { where: `${place} ${file.name}`, bytes: file.bytes },
+      ...file.revisions.map((bytes) => ({ where: `revision of ${place} ${file.name}`, bytes })),
+    ];
+    return [...this.files.flatMap((file) => of(file, 'file')), ...this.trash.flatMap((file) => of(file, 'trashed file'))];
   }
 
   private drop(entry: RemoteEntry, keep: boolean): void {
     const index = this.files.findIndex((candidate) => candidate.id === entry.id);
     if (index < 0) return;
     const [file] = this.files.splice(index, 1);
-    if (keep) this.kept.push({ name: file.name, bytes: file.bytes });
+    if (keep) this.trash.push(file);
   }
 }
 
