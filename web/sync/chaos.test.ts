@@ -300,7 +300,8 @@ afterEach(() => {
 
 /** Seeds that once failed; they stay as regression cases. */
 const REGRESSIONS: number[] = [];
-const SEEDS = [11, 22, 33, 44];
+/** A fixed set, so runs repeat; `CHAOS_SEEDS=5,6,7` replays or explores others. */
+const SEEDS = process.env.CHAOS_SEEDS ? process.env.CHAOS_SEEDS.split(',').map(Number) : [11, 22, 33, 44];
 
 describe('devices, one drive, damage, faults and kills', () => {
   it.each(REGRESSIONS)('regression: seed %i', async (seed) => {

@@ -38,7 +38,7 @@ function overwrite(drive: MemoryDrive, name: string, bytes: Uint8Array): void {
 /** The first half of a file. */
 const torn = (bytes: Uint8Array): Uint8Array => bytes.slice(0, Math.floor(bytes.length / 2));
 
-const rows: { name: string; harm: (harm: Harm) => void | Promise<void>; skipped: string[]; arrives?: string[] }[] = [
+const rows: { name: string; harm: (harm: Harm) => void | Promise<void>; skipped: string[]; arrives?: string[]; mended?: string[] }[] = [
   {
     name: 'a copy of the own file whose header names an unknown lock over junk',
     harm: ({ drive }) => overwrite(drive, OWN_FILE, encodeFrame({ kilit: 'yabanci' }, new Uint8Array([...SEALED_MARK, 1, 2, 3]))),
@@ -57,7 +57,9 @@ const rows: { name: string; harm: (harm: Harm) => void | Promise<void>; skipped:
   {
     name: 'a bogus sealed version in place of an own version',
     harm: ({ drive }) => overwrite(drive, OWN_VERSIONS[0], encodeFrame({ kilit: 'yabanci' }, new Uint8Array([...SEALED_MARK, 9]))),
-    skipped: [OWN_VERSIONS[0]],
+    // A version is a whole file that never changes: the copy here mends the drive's.
+    skipped: [],
+    mended: [OWN_VERSIONS[0]],
   },
   {
     name: '60 history names dated far ahead',
@@ -149,7 +151,7 @@ const rows: { name: string; harm: (harm: Harm) => void | Promise<void>; skipped:
 ];
 
 describe('a pass against broken or hostile peers on the drive', () => {
-  it.each(rows)('$name: own files and history stay, every valid file arrives, and the pass reports what it skipped', async ({ harm, skipped, arrives = [] }) => {
+  it.each(rows)('$name: own files and history stay, every valid file arrives, and the pass reports what it skipped', async ({ harm, skipped, arrives = [], mended = [] }) => {
     const storage = new MemoryFolderStorage('B');
     const drive = new MemoryDrive();
     const notes = new FakeNotes();
@@ -180,6 +182,7 @@ describe('a pass against broken or hostile peers on the drive', () => {
     for (const path of OWN_VERSIONS) expect(drive.get(path), path).toBeDefined();
     expect(wordsOf(storage.files.get(late)?.bytes)).toEqual(['son']);
     for (const path of arrives) expect(storage.files.has(path), path).toBe(true);
+    for (const path of mended) expect(drive.get(path), path).toEqual(own.get(path));
     for (const path of skipped) if (!own.has(path)) expect(storage.files.has(path), path).toBe(false);
     // The record keeps paths only, and no key of it can reach an object's prototype.
     expect(Object.getPrototypeOf(state.files)).toBeNull();

@@ -44,10 +44,7 @@ export async function syncDocPath(context: PassContext, sides: PathSides): Promi
 
   let merged: Uint8Array | null = local ? await context.storage.read(path) : null;
   const pairKey = local && remote && single ? `${localSignature}|${remote.tag}` : null;
-  if (pairKey !== null && seen?.x === pairKey && merged && closedLock(context, merged) !== null) {
-    context.skip(path);
-    return;
-  }
+  if (pairKey !== null && seen?.x === pairKey && merged && closedLock(context, merged) !== null) return;
   let localStale = false;
   let remoteStale = false;
   let remoteLock: string | undefined;
@@ -68,7 +65,9 @@ export async function syncDocPath(context: PassContext, sides: PathSides): Promi
         return;
       }
       if (pairKey !== null) record(context, path, { l: seen?.l ?? '', r: seen?.r ?? '', x: pairKey });
-      context.skip(path);
+      // A section locked here waits for its key; anything else was unfit to take.
+      const waiting = closedLock(context, downloaded) !== null || (merged !== null && closedLock(context, merged) !== null);
+      if (refused || !waiting) context.skip(path);
       return;
     }
     merged = result.bytes;

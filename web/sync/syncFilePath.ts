@@ -24,8 +24,9 @@ export async function syncFilePath(context: PassContext, sides: PathSides, kind:
     await context.count('removed');
   }
   const seen = context.state.files[path];
+  const trusted = async (bytes: Uint8Array): Promise<boolean> => !holdsFrame(kind) || trustworthyCopy(bytes, context.locks, context.keyring);
   const fit = async (bytes: Uint8Array): Promise<boolean> => {
-    if (!holdsFrame(kind) || (await trustworthyCopy(bytes, context.locks, context.keyring))) return true;
+    if (await trusted(bytes)) return true;
     context.skip(path);
     return false;
   };
@@ -47,10 +48,17 @@ export async function syncFilePath(context: PassContext, sides: PathSides, kind:
     const ours = lockText(bytes);
     let remoteLock = seen.s;
     if (remoteChanged) {
-      const theirs = await fetchRemote(remote);
-      if (!theirs) return;
+      const theirs = await context.remote.download(remote);
       const theirLock = lockText(theirs);
       remoteLock = theirLock;
+      if (!(await trusted(theirs))) {
+        // The copy here mends the drive's damaged one, which may still hold text in the clear.
+        if (!(await fit(bytes))) return;
+        const uploaded = await uploadOver(context, path, bytes, remote, theirLock);
+        record(context, path, { l: signature, r: uploaded.tag, s: ours });
+        await context.count('uploaded');
+        return;
+      }
       if (!localChanged || (theirLock !== '' && ours === '')) {
         const written = await context.storage.write(path, theirs);
         record(context, path, { l: entrySignature(written), r: remote.tag, s: theirLock });
