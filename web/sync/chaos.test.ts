@@ -299,7 +299,11 @@ afterEach(() => {
 });
 
 /** Seeds that once failed; they stay as regression cases. */
-const REGRESSIONS: number[] = [];
+const REGRESSIONS: number[] = [
+  // A byte flipped in a plain version on the drive: every device skipped it, so it kept a locked
+  // page's text in the clear after the section was locked.
+  107,
+];
 /** A fixed set, so runs repeat; `CHAOS_SEEDS=5,6,7` replays or explores others. */
 const SEEDS = process.env.CHAOS_SEEDS ? process.env.CHAOS_SEEDS.split(',').map(Number) : [11, 22, 33, 44];
 
