@@ -57,6 +57,15 @@ export async function syncDocPath(context: PassContext, sides: PathSides): Promi
     const refused = decodeFrame(downloaded) !== null && !(await trustworthyCopy(downloaded, context.locks, context.keyring));
     const result = refused ? null : await mergeDocFiles(merged, downloaded, context.device, context.keyring);
     if (!result) {
+      if (refused && local && entry === remote && single && merged && lockText(merged) !== '' && (await trustworthyCopy(merged, context.locks, context.keyring))) {
+        // A sealed copy here mends the drive's unreadable one, which goes with its revisions:
+        // they may hold the text from before the section was locked. A plain copy waits, since
+        // the refused one may be a seal whose lock has not reached this device yet.
+        const uploaded = await uploadOver(context, path, merged, remote, '');
+        record(context, path, { l: localSignature!, r: uploaded.tag, s: lockText(merged) });
+        await context.count('uploaded');
+        return;
+      }
       if (!refused && local && entry === remote && single && seen && !localChanged && remoteLock !== '') {
         // A section locked elsewhere: the sealed copy replaces this device's unchanged plain one.
         const written = await context.storage.write(path, downloaded);
