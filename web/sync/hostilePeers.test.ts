@@ -55,6 +55,12 @@ const rows: { name: string; harm: (harm: Harm) => void | Promise<void>; skipped:
     skipped: [OWN_FILE],
   },
   {
+    // Without the key nothing tells it from a real seal: it may stand for another device's file, never for the own one.
+    name: 'a copy of the own file sealed with a known lock whose key is not held here, with a box of the right shape',
+    harm: ({ drive }) => overwrite(drive, OWN_FILE, encodeFrame({ kilit: 'kilit1' }, new Uint8Array([...SEALED_MARK, ...new Uint8Array(120).fill(1)]))),
+    skipped: [],
+  },
+  {
     name: 'a bogus sealed version in place of an own version',
     harm: ({ drive }) => overwrite(drive, OWN_VERSIONS[0], encodeFrame({ kilit: 'yabanci' }, new Uint8Array([...SEALED_MARK, 9]))),
     // A version is a whole file that never changes: the copy here mends the drive's.

@@ -16,9 +16,9 @@ function closedLock(context: PassContext, bytes: Uint8Array): string | null {
  * a side that changed alone is copied over only when the other side did not change since the
  * last pass, and a file that is not a valid frame is neither uploaded nor written locally. A
  * drive copy is taken or merged only when it is trustworthy (see `trustworthyCopy`); one that is
- * not is skipped, and the file here stays as it is.
+ * not is skipped, and the file here stays as it is. `own` says the file is this device's.
  */
-export async function syncDocPath(context: PassContext, sides: PathSides): Promise<void> {
+export async function syncDocPath(context: PassContext, sides: PathSides, own: boolean): Promise<void> {
   const { path, local, remote, duplicates } = sides;
   const files = context.state.files;
   const seen = files[path];
@@ -66,8 +66,11 @@ export async function syncDocPath(context: PassContext, sides: PathSides): Promi
         await context.count('uploaded');
         return;
       }
-      if (!refused && local && entry === remote && single && seen && !localChanged && remoteLock !== '') {
-        // A section locked elsewhere: the sealed copy replaces this device's unchanged plain one.
+      if (!refused && !own && local && entry === remote && single && seen && !localChanged && remoteLock !== '') {
+        // A section locked elsewhere: the sealed copy replaces the unchanged plain copy here of
+        // another device's file. This device's own file is never given up for a copy it cannot
+        // open, since no check short of the key tells a real seal from one that only looks it;
+        // its own settling seals it.
         const written = await context.storage.write(path, downloaded);
         record(context, path, { l: entrySignature(written), r: remote.tag, s: remoteLock });
         await context.count('downloaded');

@@ -186,7 +186,7 @@ export async function syncPass(input: PassInput): Promise<PassResult> {
     }
     try {
       if (removable(path, kind)) await removeEverywhere(context, sides, kind.kind === 'image');
-      else if (kind.kind === 'doc') await syncDocPath(context, sides);
+      else if (kind.kind === 'doc') await syncDocPath(context, sides, kind.device === input.device);
       else await syncFilePath(context, sides, kind);
       inARow = 0;
     } catch (error) {
