@@ -303,6 +303,13 @@ const REGRESSIONS: number[] = [
   // A byte flipped in a plain version on the drive: every device skipped it, so it kept a locked
   // page's text in the clear after the section was locked.
   107,
+  // A junk copy of a device's own page file that named a known lock and had a box of the right
+  // shape: the device took it for a seal made elsewhere and lost its own text.
+  200,
+  // A junk copy of a device's own page file on the drive was skipped for good, and the file's
+  // revisions kept the text from before its section was locked.
+  207,
+  220,
 ];
 /** A fixed set, so runs repeat; `CHAOS_SEEDS=5,6,7` replays or explores others. */
 const SEEDS = process.env.CHAOS_SEEDS ? process.env.CHAOS_SEEDS.split(',').map(Number) : [11, 22, 33, 44];
