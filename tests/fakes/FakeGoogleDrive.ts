@@ -21,7 +21,7 @@ const DRIVE_FILE_SCOPE = 'https://www.googleapis.com/auth/drive.file';
 /**
  * Google Drive API v3 and Google's OAuth 2.0 endpoints on 127.0.0.1, for the calls the provider
  * makes: about, files list (the `q` forms of parent and application-property search, paging by
- * `pageToken`), create, metadata patch (trash), media download, multipart, resumable and media
+ * `pageToken`), create, metadata patch (trash), permanent delete, media download, multipart, resumable and media
  * uploads, with `md5Checksum`, `size` as text and the quota error `storageQuotaExceeded`.
  */
 export class FakeGoogleDrive extends FakeHttpServer {
@@ -106,6 +106,11 @@ export class FakeGoogleDrive extends FakeHttpServer {
     if (fileMatch[1] && method === 'PATCH') return this.replace(request, file);
     if (!fileMatch[1] && method === 'GET' && request.query.get('alt') === 'media') {
       return { status: 200, headers: { 'Content-Type': 'application/octet-stream' }, body: file.content ?? new Uint8Array() };
+    }
+    if (!fileMatch[1] && method === 'DELETE') {
+      // Deletion skips the trash and takes the file's revisions with it.
+      this.files.delete(file.id);
+      return { status: 204, headers: {}, body: new Uint8Array() };
     }
     if (!fileMatch[1] && method === 'PATCH') {
       const patch = bodyJson(request) as { trashed?: unknown } | undefined;

@@ -21,3 +21,12 @@ export function syncButtonText(state: Exclude<DriveState, 'off'>, status: Pick<D
   const text = SYNC_BUTTON_TEXTS[state];
   return status.provider === 'google' ? text : text.replace('Drive', providerName(status));
 }
+
+/**
+ * For the lock dialog: the one sentence that tells that the connected drive keeps the section's
+ * earlier, unencrypted copies for a while on its own, or null when it does not (or none is connected).
+ */
+export function retentionNote(status: Pick<DriveStatus, 'state' | 'provider' | 'providers' | 'keepsErased'> | null): string | null {
+  if (!status || status.state === 'off' || !status.keepsErased) return null;
+  return `${providerName(status)}, silinen ve üzerine yazılan dosyaların eski hâllerini bir süre kendisi saklar; bu bölümün şifresiz eski kopyaları o süre dolana dek orada geri getirilebilir.`;
+}

@@ -20,6 +20,10 @@ export interface DriveStatus {
   provider: string | null;
   /** The providers offered, in the order the screens show them. */
   providers: DriveProvider[];
+  /** Names the last successful pass left alone as unfit to take. */
+  skipped: string[];
+  /** The connected drive keeps erased files and earlier revisions for a while out of the application's reach. */
+  keepsErased: boolean;
 }
 
 /**

@@ -14,7 +14,7 @@ export class FakeDriveService implements DriveService {
   private readonly pending: { resolve: () => void; reject: (error: Error) => void }[] = [];
 
   constructor(status: Partial<DriveStatus> = {}) {
-    this.status = { state: 'off', account: null, lastSync: null, message: null, provider: null, providers: [GOOGLE], ...status };
+    this.status = { state: 'off', account: null, lastSync: null, message: null, provider: null, providers: [GOOGLE], skipped: [], keepsErased: false, ...status };
   }
 
   /** Publishes a changed status as the service would. */

@@ -530,6 +530,10 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     return [...this.tree.sealedImages().keys()];
   }
 
+  lockIds(): string[] {
+    return this.tree.locks().map((record) => record.id);
+  }
+
   isSealedImage(imageId: string): boolean {
     const id = imageId.toLowerCase();
     return this.sealedImageIds().some((sealed) => sealed.toLowerCase() === id);

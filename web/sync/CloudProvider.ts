@@ -19,7 +19,24 @@ export interface RemoteFolder {
   upload(name: string, bytes: Uint8Array, existing?: RemoteEntry): Promise<RemoteEntry>;
   /** A file that is already gone counts as removed. */
   remove(entry: RemoteEntry): Promise<void>;
+  /**
+   * Deletes the file with its earlier revisions, past the drive's trash, where the service lets
+   * an application do that; elsewhere as {@link remove}. A file that is already gone counts as erased.
+   */
+  erase(entry: RemoteEntry): Promise<void>;
+  /**
+   * Stores new content under the name of `existing` so that the old content does not stay behind
+   * as a revision of it, where the drive lets an application do that (Google: a new file, and the
+   * old one erased); elsewhere as an upload over it. Answers the stored file.
+   */
+  replace(name: string, bytes: Uint8Array, existing: RemoteEntry): Promise<RemoteEntry>;
 }
+
+/**
+ * The most bytes a drive file may have to be taken: what the shell reads and writes of one notes
+ * file. A larger listed file is refused before its download, and a download stops past it.
+ */
+export const REMOTE_FILE_LIMIT = 64 * 1024 * 1024;
 
 /** The browser sign-in round trip through the loopback redirect. */
 export interface SignInFlow {
@@ -58,6 +75,11 @@ export interface CloudProvider {
   readonly id: 'google' | 'dropbox';
   /** The name shown in the screens. */
   readonly name: string;
+  /**
+   * The service keeps erased files and overwritten revisions for a while where the application
+   * cannot reach them (Dropbox's own retention); the lock dialog says so.
+   */
+  readonly keepsErased: boolean;
   newAuth(refreshToken?: string | null): ProviderAuth;
   /** After a sign-in: the account's name and the sync folder's id (created when missing). */
   open(auth: ProviderAuth, folderName: string): Promise<OpenedDrive>;

@@ -90,6 +90,22 @@ describe('start-up', () => {
     expect(drive.calls.list).toBe(2);
   });
 
+  it('publishes what the last pass skipped, and whether the drive keeps what it erases', async () => {
+    drive = new MemoryDrive(true);
+    vault.text = JSON.stringify({ provider: 'dropbox', refreshToken: 'rt-1', account: 'deneme@example.com', folderId: 'klasor-1' });
+    sync = new DriveSync({ notes, storage, providers: [new MemoryProvider(new MemoryDrive()), new MemoryProvider(drive, 'dropbox')], vault, signIn });
+    drive.add('RESIMLER/7D0C4A9E-1F2B-4C3D-8E5F-6A7B00000001.PNG', new Uint8Array([1]));
+    await sync.start();
+    expect(sync.getStatus()).toMatchObject({ state: 'idle', provider: 'dropbox', skipped: [], keepsErased: true });
+    await advance(1500);
+    expect(sync.getStatus()).toMatchObject({ state: 'idle', skipped: ['RESIMLER/7D0C4A9E-1F2B-4C3D-8E5F-6A7B00000001.PNG'] });
+    drive.files.splice(0);
+    await advance(60000);
+    expect(sync.getStatus()).toMatchObject({ state: 'idle', skipped: [] });
+    await sync.disconnect();
+    expect(sync.getStatus()).toMatchObject({ state: 'off', keepsErased: false });
+  });
+
   it('stays off without a usable stored connection', async () => {
     for (const stored of [null, 'bozuk', JSON.stringify({ refreshToken: 'rt', account: '', folderId: 'k' }), JSON.stringify({ provider: 'onedrive', refreshToken: 'rt', account: 'a', folderId: 'k' })]) {
       build(stored);

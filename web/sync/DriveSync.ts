@@ -15,6 +15,8 @@ export interface SyncNotes {
   purgedIds(): string[];
   /** Ids of images whose section is locked. */
   sealedImageIds(): string[];
+  /** Ids of the section locks the tree records (removed ones included). */
+  lockIds(): string[];
   readonly keyring: SyncKeyring;
   /** Reloads the tree and the open pages from disk. */
   refresh(): Promise<void>;
@@ -93,6 +95,8 @@ export class DriveSync {
       message: null,
       provider: null,
       providers: options.providers.map(({ id, name }) => ({ id, name })),
+      skipped: [],
+      keepsErased: false,
     });
   }
 
@@ -112,7 +116,7 @@ export class DriveSync {
     if (!stored || !provider) return;
     const auth = provider.newAuth(stored.refreshToken);
     this.connection = { provider, auth, remote: provider.remote(auth, stored.folderId), account: stored.account, folderId: stored.folderId };
-    this.status.set({ state: 'idle', account: stored.account, provider: provider.id, message: null });
+    this.status.set({ state: 'idle', account: stored.account, provider: provider.id, message: null, skipped: [], keepsErased: provider.keepsErased });
     this.schedule(START_DELAY);
   }
 
@@ -137,7 +141,7 @@ export class DriveSync {
       this.cancelTimer();
       this.connection = { provider, auth, remote: provider.remote(auth, folderId), account, folderId };
       this.failures = 0;
-      this.status.set({ state: 'idle', account, provider: provider.id, lastSync: null, message: null });
+      this.status.set({ state: 'idle', account, provider: provider.id, lastSync: null, message: null, skipped: [], keepsErased: provider.keepsErased });
     } catch (error) {
       const message = error instanceof Error ? error.message : 'Beklenmeyen bir hata oldu.';
       if (message === SIGN_IN_CANCELLED) {
@@ -163,7 +167,7 @@ export class DriveSync {
   async disconnect(): Promise<void> {
     this.connection = null;
     this.cancelTimer();
-    this.status.set({ state: 'off', account: null, provider: null, lastSync: null, message: null });
+    this.status.set({ state: 'off', account: null, provider: null, lastSync: null, message: null, skipped: [], keepsErased: false });
     await this.options.vault.clear().catch(() => undefined);
   }
 
@@ -196,11 +200,11 @@ export class DriveSync {
     this.status.set({ state: 'syncing', message: null });
     const current = (): boolean => this.connection === connection;
     try {
-      const changed = await runPass(this.options, connection, () => !current());
+      const { changed, skipped } = await runPass(this.options, connection, () => !current());
       if (!current()) return;
       if (changed) await this.options.notes.refresh().catch(() => undefined);
       this.failures = 0;
-      this.status.set({ state: 'idle', lastSync: Date.now(), message: null });
+      this.status.set({ state: 'idle', lastSync: Date.now(), message: null, skipped });
     } catch (error) {
       if (!current()) return;
       const message = error instanceof Error ? error.message : 'Beklenmeyen bir hata oldu.';

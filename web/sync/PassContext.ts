@@ -11,6 +11,12 @@ export interface PassCounters {
   removed: number;
 }
 
+/** What one pass changed, and the names it left alone because they were unfit to take. */
+export interface PassResult extends PassCounters {
+  /** Paths or drive names skipped (misfit, oversized, unreadable or untrustworthy), sorted, each once. */
+  skipped: string[];
+}
+
 /** One path as both sides and the record see it. */
 export interface PathSides {
   path: string;
@@ -29,8 +35,12 @@ export interface PassContext {
   state: SyncState;
   device: string;
   keyring: SyncKeyring;
+  /** Lower-cased ids of the locks the tree records; a sealed copy of another lock is not trusted. */
+  locks: ReadonlySet<string>;
   /** Counts a change towards the counters and the checkpoint. */
   count(change: CountedChange): Promise<void>;
+  /** Notes a path the pass left alone because what it was handed was unfit. */
+  skip(path: string): void;
 }
 
 export function record(context: PassContext, path: string, value: FileSyncRecord): void {

@@ -14,3 +14,11 @@ export class SyncError extends Error {
     this.kind = kind;
   }
 }
+
+/** A drive file larger than the notes folder takes: the pass skips it rather than failing on it. */
+export class OversizeError extends SyncError {
+  constructor() {
+    super('Dosya 64 MiB sınırından büyük.', 'fatal');
+    this.name = 'OversizeError';
+  }
+}

@@ -1,5 +1,6 @@
 import type { FolderStorage } from '../storage/FolderStorage';
 import { SYNC_DIR } from '../storage/folderLayout';
+import { syncPathKind } from './fileKinds';
 
 /** What the last pass saw of one path. */
 export interface FileSyncRecord {
@@ -32,7 +33,7 @@ const decoder = new TextDecoder();
  * or when the file is missing or unreadable, an empty one, so another account starts afresh.
  */
 export async function loadSyncState(storage: FolderStorage, device: string, account: string): Promise<SyncState> {
-  const fresh: SyncState = { account, files: {} };
+  const fresh: SyncState = { account, files: emptyFiles() };
   let bytes: Uint8Array | null;
   try {
     bytes = await storage.read(syncStatePath(device));
@@ -45,14 +46,22 @@ export async function loadSyncState(storage: FolderStorage, device: string, acco
     if (!value || value.account !== account) return fresh;
     const files = value.files;
     if (typeof files !== 'object' || files === null || Array.isArray(files)) return fresh;
-    const kept: Record<string, FileSyncRecord> = {};
+    const kept = emptyFiles();
     for (const [path, record] of Object.entries(files as Record<string, unknown>)) {
-      if (isRecord(record)) kept[path] = record;
+      if (isRecord(record) && syncPathKind(path)) kept[path] = record;
     }
     return { account, files: kept };
   } catch {
     return fresh;
   }
+}
+
+/**
+ * A record set without a prototype: the file is shared through the folder, and a key such as
+ * `__proto__` must stay a key, not become the object's prototype.
+ */
+export function emptyFiles(): Record<string, FileSyncRecord> {
+  return Object.create(null) as Record<string, FileSyncRecord>;
 }
 
 /** Writes the state file compactly; failures pass to the caller. */

@@ -14,6 +14,10 @@ export interface SyncStatus {
   provider: string | null;
   /** The configured providers, in the order the screens offer them. */
   providers: { id: string; name: string }[];
+  /** Names the last successful pass left alone as unfit to take (misfit, oversized, unreadable). */
+  skipped: string[];
+  /** The connected drive keeps erased files and earlier revisions for a while out of our reach. */
+  keepsErased: boolean;
 }
 
 /** An observable status record: listeners hear the current value at once and every change after. */

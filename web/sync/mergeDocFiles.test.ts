@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { decodeFrame, encodeFrame, frameLock } from '../storage/frame';
-import { SEALED_MARK } from '../storage/folderLayout';
-import { sealFrame } from '../storage/testing/FakeLockCodec';
 import { mergeDocFiles } from './mergeDocFiles';
+import { fakeInnerFrame, fakeSealedFile as sealFrame } from './testing/fakeSealedFile';
 import { FakeSyncKeyring } from './testing/FakeSyncKeyring';
 import { wordsFile, wordsOf } from './testing/syncFixtures';
 
@@ -15,7 +14,7 @@ const junk = new TextEncoder().encode('bozuk');
 /** The words of a plain or (fake) sealed file. */
 function words(bytes: Uint8Array): string[] {
   const lock = frameLock(bytes);
-  return wordsOf(typeof lock === 'string' ? decodeFrame(bytes)!.data.subarray(SEALED_MARK.length) : bytes);
+  return wordsOf(typeof lock === 'string' ? fakeInnerFrame(bytes) : bytes);
 }
 
 describe('mergeDocFiles', () => {
@@ -42,7 +41,7 @@ describe('mergeDocFiles', () => {
   it('stamps a new merge with this device and time, sealed with the local lock first', async () => {
     const merged = await mergeDocFiles(sealFrame('acik', wordsFile(['a'], base, 3)), sealFrame('ikinci', wordsFile(['b'], base, 4)), 'B', withSecond(), 1234);
     expect(frameLock(merged!.bytes)).toBe('acik');
-    expect(decodeFrame(decodeFrame(merged!.bytes)!.data.subarray(SEALED_MARK.length))!.meta).toEqual({ cihaz: 'B', zaman: 1234 });
+    expect(decodeFrame(fakeInnerFrame(merged!.bytes)!)!.meta).toEqual({ cihaz: 'B', zaman: 1234 });
   });
 
   it.each([

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { entrySignature } from '../storage/FolderStorage';
 import { frameLock } from '../storage/frame';
-import { sealFrame } from '../storage/testing/FakeLockCodec';
 import { MemoryFolderStorage } from '../storage/testing/MemoryFolderStorage';
 import { SyncError } from './SyncError';
+import { fakeSealedFile as sealFrame } from './testing/fakeSealedFile';
 import { MemoryDrive } from './testing/MemoryDrive';
 import { emptyState, FakeNotes, passOver, wordsFile, wordsOf } from './testing/syncFixtures';
 
@@ -30,10 +30,10 @@ describe('document files', () => {
     expect(wordsOf(drive.get(path))).toEqual(['ortak', 'uzak', 'yerel']);
     expect(wordsOf(storage.files.get('agac/A.yjs')?.bytes)).toEqual(['agac-a']);
     expect(wordsOf(drive.get(`sayfalar/${OTHER}/B.yjs`))).toEqual(['yalniz-yerel']);
-    expect(counters).toEqual({ uploaded: 1, downloaded: 1, merged: 1, removed: 0 });
+    expect(counters).toEqual({ uploaded: 1, downloaded: 1, merged: 1, removed: 0, skipped: [] });
     // What both sides now hold is recorded, so a second pass has nothing to do.
     const before = { ...drive.calls };
-    expect(await passOver(storage, drive, new FakeNotes(), state)).toEqual({ uploaded: 0, downloaded: 0, merged: 0, removed: 0 });
+    expect(await passOver(storage, drive, new FakeNotes(), state)).toEqual({ uploaded: 0, downloaded: 0, merged: 0, removed: 0, skipped: [] });
     expect(drive.calls).toEqual({ ...before, list: before.list + 1 });
   });
 
@@ -96,6 +96,7 @@ describe('sealed files', () => {
     for (const file of drive.files) if (file.name.startsWith('sayfalar/')) file.bytes = sealedPage;
     drive.add(`${plainImage}.sfr`, sealFrame('kilit1', bytesOf('png')));
     notes.sealedImages = [IMAGE.toUpperCase()];
+    notes.locks = ['kilit1'];
     storage.put(edited, wordsFile(['yeni'], storage.files.get(edited)!.bytes, 6));
 
     await passOver(storage, drive, notes, state);
@@ -125,12 +126,14 @@ describe('sealed files', () => {
       const storage = new MemoryFolderStorage('B');
       const drive = new MemoryDrive();
       const state = emptyState();
+      const notes = new FakeNotes();
+      notes.locks = ['kilit1'];
       storage.put(path, plain);
       drive.add(path, plain);
-      await passOver(storage, drive, new FakeNotes(), state);
+      await passOver(storage, drive, notes, state);
       storage.put(path, local);
       drive.files[0].bytes = remote;
-      await passOver(storage, drive, new FakeNotes(), state);
+      await passOver(storage, drive, notes, state);
       expect(storage.files.get(path)?.bytes).toEqual(expected);
       expect(drive.get(path)).toEqual(expected);
       expect(drive.calls.upload).toBe(uploads);
@@ -139,22 +142,60 @@ describe('sealed files', () => {
   });
 });
 
+describe('content that becomes sealed', () => {
+  /** Whether any content the drive holds or keeps (files, revisions, trash) carries the text in the clear. */
+  const keepsText = (drive: MemoryDrive, text: string): boolean => drive.everything().some(({ bytes }) => Buffer.from(bytes).includes(text));
+
+  it.each([
+    // Erasing: the page and the version once each when replaced, the plain image once.
+    ['a drive that erases for good', false, false, 3],
+    // Replacing is an upload over the path there; only the plain image is erased.
+    ['a drive that keeps what it deletes', true, true, 1],
+  ])('leaves no plain copy of a page, version or image on %s, unless the drive keeps it', async (_, keepsErased, kept, erases) => {
+    const storage = new MemoryFolderStorage('B');
+    const drive = new MemoryDrive(keepsErased);
+    const notes = new FakeNotes();
+    notes.locks = ['kilit1'];
+    const state = emptyState();
+    const page = `sayfalar/${PAGE}/B.yjs`;
+    const snapshot = `gecmis/${PAGE}/1700000000000-B.yjs`;
+    const image = `resimler/${IMAGE}.png`;
+    storage.put(page, wordsFile(['gizli-sayfa']));
+    storage.put(snapshot, wordsFile(['gizli-surum']));
+    storage.put(image, bytesOf('gizli-resim'));
+    await passOver(storage, drive, notes, state);
+    // Twice: the last sealed upload over content already sealed goes in place.
+    for (const round of [1, 2]) {
+      storage.put(page, sealFrame('kilit1', wordsFile(['gizli-sayfa', `tur${round}`])));
+      storage.put(snapshot, sealFrame('kilit1', wordsFile(['gizli-surum', `tur${round}`])));
+      storage.put(`${image}.sfr`, sealFrame('kilit1', bytesOf(`gizli-resim${round}`)));
+      if (round === 1) storage.files.delete(image);
+      notes.sealedImages = [IMAGE];
+      await passOver(storage, drive, notes, state);
+    }
+    expect(drive.names()).toEqual([`${image}.sfr`, snapshot, page].sort());
+    for (const text of ['gizli-sayfa', 'gizli-surum', 'gizli-resim']) expect(keepsText(drive, text), text).toBe(kept);
+    expect(drive.calls.erase).toBe(erases);
+  });
+});
+
 describe('removals', () => {
-  it('keeps the newest 60 versions of a page across both sides', async () => {
+  it('keeps the newest 60 of its own versions a page has here, and trims no other device’s', async () => {
     const storage = new MemoryFolderStorage('B');
     const drive = new MemoryDrive();
-    const names: string[] = [];
-    for (let i = 0; i < 61; i++) {
-      const path = `gecmis/${PAGE}/${1700000000000 + i * 1000}-${i % 2 === 0 ? 'B' : 'A'}.yjs`;
-      names.push(path);
-      if (i % 2 === 0) storage.put(path, wordsFile([`v${i}`]));
-      else drive.add(path, wordsFile([`v${i}`]));
-    }
+    const at = (i: number, device: string) => `gecmis/${PAGE}/${1700000000000 + i * 1000}-${device}.yjs`;
+    const own = Array.from({ length: 61 }, (_, i) => at(i + 10, 'B'));
+    for (const path of own) storage.put(path, wordsFile([path]));
+    // The oldest own version is on the drive too; an older own one lingers only there.
+    drive.add(own[0], wordsFile([own[0]]));
+    drive.add(at(5, 'B'), wordsFile(['eski']));
+    const others = [0, 1, 2].map((i) => at(i, 'A'));
+    for (const path of others) drive.add(path, wordsFile([path]));
     const counters = await passOver(storage, drive, new FakeNotes(), emptyState());
-    const kept = names.slice(1).sort();
+    const kept = [...own.slice(1), ...others].sort();
     expect(storage.paths('gecmis')).toEqual(kept);
     expect(drive.names()).toEqual(kept);
-    expect(counters).toMatchObject({ uploaded: 30, downloaded: 30 });
+    expect(counters).toMatchObject({ uploaded: 60, downloaded: 3, removed: 2 });
   });
 
   it('removes every file of a purged page on both sides, whatever the case of its id', async () => {

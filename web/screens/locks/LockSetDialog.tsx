@@ -1,7 +1,9 @@
 import { useId, useState } from 'react';
 import type { AppStore } from '../../state/AppStore';
 import type { Dialog, SectionRow } from '../../state/types';
+import { useAppSelector } from '../../state/useAppState';
 import { failureText } from '../dialogs/failureText';
+import { retentionNote } from '../driveTexts';
 import type { FeatureDialogProps } from '../dialogs/registry';
 import { ResultLine, type Result } from '../dialogs/ResultLine';
 import { finishLockDialog, LockDialog, NewPasswordFields, useDialogSection, useNewPassword } from './LockDialog';
@@ -26,6 +28,7 @@ export function LockSetDialog({ store, dialog }: FeatureDialogProps) {
 
 function PasswordStep({ store, section, onKey }: { store: AppStore; section: SectionRow; onKey: (key: string) => void }) {
   const newPassword = useNewPassword();
+  const retention = retentionNote(useAppSelector(store, (s) => s.drive));
   return (
     <LockDialog
       store={store}
@@ -45,6 +48,7 @@ function PasswordStep({ store, section, onKey }: { store: AppStore; section: Sec
       <p className="dialog-note">
         Uzun bir şifre seç (birkaç sözcük olabilir): dosyalara ulaşan biri kısa şifreyi deneyerek bulabilir.
       </p>
+      {retention && <p className="dialog-note">{retention}</p>}
     </LockDialog>
   );
 }

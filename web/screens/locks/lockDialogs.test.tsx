@@ -2,6 +2,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AppStore } from '../../state/AppStore';
+import { DROPBOX, GOOGLE } from '../../state/FakeDriveService';
 import { notebook, section } from '../../state/testing';
 import type { SaveOutcome } from '../saveOrDownload';
 import { FakeApi } from '../dialogs/testing/FakeApi';
@@ -150,6 +151,22 @@ describe('setting a password', () => {
     await act(async () => answer({ recoveryKey: KEY }));
     await settle();
     expect(title()).toBe('Kurtarma anahtarını kaydet');
+  });
+});
+
+describe('the drive’s own retention', () => {
+  const NOTE = 'Dropbox, silinen ve üzerine yazılan dosyaların eski hâllerini bir süre kendisi saklar; bu bölümün şifresiz eski kopyaları o süre dolana dek orada geri getirilebilir.';
+  const connected = { state: 'idle', account: 'a@example.com', lastSync: null, message: null, skipped: [] } as const;
+  it.each([
+    ['a drive that keeps erased files', { ...connected, provider: 'dropbox', providers: [DROPBOX], keepsErased: true }, true],
+    ['a drive that erases for good', { ...connected, provider: 'google', providers: [GOOGLE], keepsErased: false }, false],
+    ['no connection', { ...connected, state: 'off', provider: null, providers: [GOOGLE, DROPBOX], keepsErased: false }, false],
+  ] as const)('is told in one sentence when putting a password on, with %s', async (_, drive, told) => {
+    fake.on('GET', '/api/tree', tree);
+    const store = testStore(fake, { ...tree, notebookId: 'n1', sectionId: 's1', drive: { ...drive, providers: [...drive.providers], skipped: [] } });
+    store.openDialog({ type: 'lockSet', sectionId: 's1' });
+    await showDialogs(store);
+    expect(dialogText().includes(NOTE)).toBe(told);
   });
 });
 

@@ -40,7 +40,7 @@ it(`a pass with nothing changed over ${FILES} files`, { timeout: 600_000 }, asyn
     started = performance.now();
     const counters = await passOver(storage, drive, notes, state);
     passBest = Math.min(passBest, performance.now() - started);
-    expect(counters).toEqual({ uploaded: 0, downloaded: 0, merged: 0, removed: 0 });
+    expect(counters).toEqual({ uploaded: 0, downloaded: 0, merged: 0, removed: 0, skipped: [] });
     expect(drive.calls).toEqual({ ...before, list: before.list + 1 });
   }
   console.log(

@@ -1,5 +1,5 @@
-import type { ProviderAuth, RemoteEntry, RemoteFolder } from '../CloudProvider';
-import { SyncError } from '../SyncError';
+import { REMOTE_FILE_LIMIT, type ProviderAuth, type RemoteEntry, type RemoteFolder } from '../CloudProvider';
+import { OversizeError, SyncError } from '../SyncError';
 import { dropboxApiArg } from './dropboxApiArg';
 import { dropboxApiCall, type DropboxCall } from './dropboxApiCall';
 import type { DriveSettings } from './driveSettings';
@@ -42,10 +42,14 @@ export class DropboxFolder implements RemoteFolder {
   }
 
   async download(entry: RemoteEntry): Promise<Uint8Array> {
+    if (entry.size > REMOTE_FILE_LIMIT) throw new OversizeError();
     const answer = await this.call({
       url: this.content('/files/download'),
       headers: { 'Dropbox-API-Arg': dropboxApiArg({ path: entry.id }) },
     });
+    // The relay cuts a body at the same limit without saying so: a body that long is whole only
+    // when the listing said exactly that size.
+    if (answer.body.length >= REMOTE_FILE_LIMIT && answer.body.length !== entry.size) throw new OversizeError();
     return answer.body;
   }
 
@@ -72,6 +76,19 @@ export class DropboxFolder implements RemoteFolder {
       body: JSON.stringify({ path: entry.id }),
       acceptedConflict: 'path_lookup/not_found',
     });
+  }
+
+  /**
+   * Dropbox lets an application delete a file but keeps it, with its earlier revisions, for its
+   * own recovery period (permanent deletion is for team accounts only), so this is a removal.
+   */
+  erase(entry: RemoteEntry): Promise<void> {
+    return this.remove(entry);
+  }
+
+  /** A path is the file here, so this is an upload over it; Dropbox keeps the earlier revision for its own period. */
+  replace(name: string, bytes: Uint8Array): Promise<RemoteEntry> {
+    return this.upload(name, bytes);
   }
 
   private entryOf(file: Record<string, unknown>): RemoteEntry {

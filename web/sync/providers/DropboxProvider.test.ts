@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { dropboxContentHash } from '../../../tests/fakes/dropboxContentHash';
 import { FakeDropbox } from '../../../tests/fakes/FakeDropbox';
 import { FakeShell } from '../../../tests/fakes/FakeShell';
-import type { ProviderAuth } from '../CloudProvider';
+import { REMOTE_FILE_LIMIT, type ProviderAuth } from '../CloudProvider';
+import { OversizeError } from '../SyncError';
 import { syncFailure } from '../testing/syncFailure';
 import { dropboxApiArg } from './dropboxApiArg';
 import { dropboxRedirect } from './dropboxAuth';
@@ -168,6 +169,20 @@ describe('Dropbox folder', () => {
     await remote.remove(entry);
     expect(dropbox.files.size).toBe(0);
     await expect(remote.remove(entry)).resolves.toBeUndefined();
+  });
+
+  it('replaces by overwriting the path, erases as it removes, and refuses a file listed above 64 MiB', async () => {
+    const remote = provider.remote(connected());
+    const first = await remote.upload('gecmis/a/1700000000000-A.yjs', utf8('düz'));
+    const second = await remote.replace(first.name, utf8('mühürlü'), first);
+    expect(second.id).toBe(first.id);
+    expect(new TextDecoder().decode(await remote.download(second))).toBe('mühürlü');
+    const downloads = dropbox.seen('/2/files/download').length;
+    await expect(remote.download({ ...second, size: REMOTE_FILE_LIMIT + 1 })).rejects.toBeInstanceOf(OversizeError);
+    expect(dropbox.seen('/2/files/download')).toHaveLength(downloads);
+    await remote.erase(second);
+    expect(dropbox.files.size).toBe(0);
+    expect(provider.keepsErased).toBe(true);
   });
 
   it('repeats a 401 once with a forced refresh, and a second 401 is the auth kind', async () => {

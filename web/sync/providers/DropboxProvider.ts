@@ -13,6 +13,7 @@ export const DROPBOX_FOLDER_ID = 'uygulama-klasoru';
 export class DropboxProvider implements CloudProvider {
   readonly id = 'dropbox';
   readonly name = 'Dropbox';
+  readonly keepsErased = true;
   private readonly endpoints: DropboxTokenEndpoints;
 
   constructor(

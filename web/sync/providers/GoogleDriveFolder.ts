@@ -1,5 +1,5 @@
-import type { ProviderAuth, RemoteEntry, RemoteFolder } from '../CloudProvider';
-import { SyncError } from '../SyncError';
+import { REMOTE_FILE_LIMIT, type ProviderAuth, type RemoteEntry, type RemoteFolder } from '../CloudProvider';
+import { OversizeError, SyncError } from '../SyncError';
 import type { DriveSettings } from './driveSettings';
 import { googleApiCall } from './googleApiCall';
 import { jsonBody, textOf, type HttpRequest, type HttpSend } from './httpTypes';
@@ -57,8 +57,10 @@ export class GoogleDriveFolder implements RemoteFolder {
   }
 
   async download(entry: RemoteEntry): Promise<Uint8Array> {
+    if (entry.size > REMOTE_FILE_LIMIT) throw new OversizeError();
     const query = new URLSearchParams({ alt: 'media' });
-    return (await this.call({ url: this.url(`/drive/v3/files/${encodeURIComponent(entry.id)}`, query) })).body;
+    // The listed size is not a bound on what the download sends, so the read itself stops.
+    return (await this.call({ url: this.url(`/drive/v3/files/${encodeURIComponent(entry.id)}`, query), limit: REMOTE_FILE_LIMIT })).body;
   }
 
   async upload(name: string, bytes: Uint8Array, existing?: RemoteEntry): Promise<RemoteEntry> {
@@ -82,6 +84,18 @@ export class GoogleDriveFolder implements RemoteFolder {
       headers: { 'Content-Type': JSON_TYPE },
       body: JSON.stringify({ trashed: true }),
     });
+  }
+
+  /** Files of the application may be deleted outright, revisions included, without the trash. */
+  async erase(entry: RemoteEntry): Promise<void> {
+    await this.call({ method: 'DELETE', url: this.url(`/drive/v3/files/${encodeURIComponent(entry.id)}`, new URLSearchParams()) }, 404);
+  }
+
+  /** A new file, then the old one erased: made first, so a failed erase leaves a duplicate for the next pass, not a loss. */
+  async replace(name: string, bytes: Uint8Array, existing: RemoteEntry): Promise<RemoteEntry> {
+    const fresh = await this.upload(name, bytes);
+    await this.erase(existing);
+    return fresh;
   }
 
   private uploadMultipart(metadata: string, bytes: Uint8Array): Promise<RemoteEntry> {
@@ -125,8 +139,8 @@ export class GoogleDriveFolder implements RemoteFolder {
     return googleEntry(jsonBody(await this.call(request)));
   }
 
-  private call(request: HttpRequest) {
-    return googleApiCall(this.send, this.auth, request);
+  private call(request: HttpRequest, alsoAccepted?: number) {
+    return googleApiCall(this.send, this.auth, request, alsoAccepted);
   }
 
   private url(path: string, query: URLSearchParams): string {

@@ -2,7 +2,8 @@ import { createHash } from 'node:crypto';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { FakeGoogleDrive } from '../../../tests/fakes/FakeGoogleDrive';
 import { FakeShell } from '../../../tests/fakes/FakeShell';
-import type { ProviderAuth, SignInFlow } from '../CloudProvider';
+import { REMOTE_FILE_LIMIT, type ProviderAuth, type SignInFlow } from '../CloudProvider';
+import { OversizeError } from '../SyncError';
 import { fakeGoogleSettings } from '../testing/fakeGoogleSettings';
 import { syncFailure } from '../testing/syncFailure';
 import { fetchRequest } from './fetchRequest';
@@ -197,6 +198,39 @@ describe('Google Drive folder', () => {
     await remote.remove(entry);
     expect(drive.files.get(entry.id)?.trashed).toBe(true);
     expect(await remote.list()).toEqual([]);
+  });
+
+  it('erases a file for good, past the trash, and counts one already gone as erased', async () => {
+    const remote = provider.remote(auth, folderId);
+    const entry = await remote.upload('resimler/x.png', bytes(3));
+    await remote.erase(entry);
+    expect(drive.files.has(entry.id)).toBe(false);
+    expect(drive.seen('/drive/v3/files/').map((request) => request.method)).toEqual(['DELETE']);
+    await expect(remote.erase(entry)).resolves.toBeUndefined();
+  });
+
+  it('replaces a file by a new one and erases the old, so no revision keeps the old content', async () => {
+    const remote = provider.remote(auth, folderId);
+    const old = await remote.upload('gecmis/a/1700000000000-A.yjs', bytes(10, 1));
+    const fresh = await remote.replace(old.name, bytes(12, 2), old);
+    expect(fresh.id).not.toBe(old.id);
+    expect(drive.files.has(old.id)).toBe(false);
+    expect([...drive.contents(folderId).values()].map((file) => file.id)).toEqual([fresh.id]);
+    expect(Array.from(await remote.download(fresh))).toEqual(Array.from(bytes(12, 2)));
+  });
+
+  it('refuses to download a file listed above 64 MiB, and bounds the read of any download', async () => {
+    const limits: (number | undefined)[] = [];
+    const watching = new GoogleDriveProvider(fakeGoogleSettings(drive.origin), async (request) => {
+      limits.push(request.limit);
+      return fetchRequest(5000)(request);
+    });
+    const remote = watching.remote(watching.newAuth(drive.oauth.grant()), folderId);
+    const entry = await provider.remote(auth, folderId).upload('resimler/x.png', bytes(3));
+    await expect(remote.download({ ...entry, size: REMOTE_FILE_LIMIT + 1 })).rejects.toBeInstanceOf(OversizeError);
+    expect(limits).toEqual([]);
+    expect(Array.from(await remote.download(entry))).toEqual(Array.from(bytes(3)));
+    expect(limits.at(-1)).toBe(REMOTE_FILE_LIMIT);
   });
 
   it('repeats a 401 once with a forced refresh', async () => {

@@ -18,6 +18,7 @@ const FOLDER_TYPE = 'application/vnd.google-apps.folder';
 export class GoogleDriveProvider implements CloudProvider {
   readonly id = 'google';
   readonly name = 'Google Drive';
+  readonly keepsErased = false;
   private readonly endpoints: GoogleTokenEndpoints;
 
   constructor(

@@ -4,6 +4,8 @@ export interface HttpRequest {
   url: string;
   headers?: Record<string, string>;
   body?: string | Uint8Array;
+  /** The most answer-body bytes to read; a longer body fails the exchange with an `OversizeError`. */
+  limit?: number;
 }
 
 /** The answer: status, the headers with lower-case names, and the body. */

@@ -1,10 +1,10 @@
 import { LOCKED } from '../../storage/FileCodec';
-import { SEALED_MARK } from '../../storage/folderLayout';
 import { decodeFrame } from '../../storage/frame';
-import { sealFrame } from '../../storage/testing/FakeLockCodec';
+import { headerLock, sealedPayloadBox } from '../../storage/LockKeyring';
 import type { SyncKeyring } from '../mergeDocFiles';
+import { fakeSealedFile, openFakeBox } from './fakeSealedFile';
 
-/** A key ring for sync tests, with the fake sealed-file shape of `sealFrame`; a lock is open while its id is in `open`. */
+/** A key ring for sync tests, with the fake sealed files of `fakeSealedFile`; a lock is open while its id is in `open`. */
 export class FakeSyncKeyring implements SyncKeyring {
   readonly open = new Set<string>();
 
@@ -13,16 +13,18 @@ export class FakeSyncKeyring implements SyncKeyring {
   }
 
   async sealFile(lockId: string, frame: Uint8Array): Promise<Uint8Array> {
-    return sealFrame(lockId, frame);
+    return fakeSealedFile(lockId, frame);
   }
 
   async openFile(bytes: Uint8Array): ReturnType<SyncKeyring['openFile']> {
     const outer = decodeFrame(bytes);
     if (!outer) return null;
-    const lock = outer.meta.kilit;
-    if (!lock) return { ...outer, lock: null };
+    const lock = headerLock(outer.meta);
+    if (lock === null) return { ...outer, lock: null };
     if (!this.open.has(lock)) return LOCKED;
-    const inner = decodeFrame(outer.data.subarray(SEALED_MARK.length));
+    const box = sealedPayloadBox(outer.data);
+    const frame = box && openFakeBox(box);
+    const inner = frame && decodeFrame(frame);
     return inner ? { ...inner, lock } : null;
   }
 }

@@ -1,27 +1,37 @@
 import { createHash } from 'node:crypto';
 import type { CloudProvider, OpenedDrive, ProviderAuth, RemoteEntry, RemoteFolder, SignInFlow } from '../CloudProvider';
 
-type Operation = 'list' | 'download' | 'upload' | 'remove';
+type Operation = 'list' | 'download' | 'upload' | 'remove' | 'erase';
 
 interface DriveFile {
   id: string;
   name: string;
   bytes: Uint8Array;
+  /** The size the listing claims, when it is not the content's. */
+  listed?: number;
+  /** Content it held before uploads over it, oldest first. */
+  revisions: Uint8Array[];
 }
 
 /**
  * A drive folder in memory for sync tests, where the wire format does not matter: files keep
  * their creation order, tags are MD5 digests of the content, names may repeat, and `fail`
- * decides per request whether it fails (and with what).
+ * decides per request whether it fails (and with what). Like a real drive it keeps what it
+ * was told to forget: overwritten content as revisions of the file, removed files (with their
+ * revisions) in its trash, and with `keepsErased` (Dropbox) erased files too.
  */
 export class MemoryDrive implements RemoteFolder {
   readonly files: DriveFile[] = [];
-  readonly calls: Record<Operation, number> = { list: 0, download: 0, upload: 0, remove: 0 };
+  readonly calls: Record<Operation, number> = { list: 0, download: 0, upload: 0, remove: 0, erase: 0 };
+  /** Files removed, or erased while `keepsErased`, with their revisions. */
+  readonly trash: DriveFile[] = [];
   /** Answers the error a request fails with, or null to let it through. */
   fail: (operation: Operation, name: string) => Error | null = () => null;
   /** While set, listings wait for it: a pass can be held in flight. */
   hold: Promise<void> | null = null;
   private nextId = 1;
+
+  constructor(readonly keepsErased = false) {}
 
   private begin(operation: Operation, name: string): void {
     this.calls[operation]++;
@@ -30,12 +40,12 @@ export class MemoryDrive implements RemoteFolder {
   }
 
   private entry(file: DriveFile): RemoteEntry {
-    return { id: file.id, name: file.name, size: file.bytes.length, tag: md5(file.bytes) };
+    return { id: file.id, name: file.name, size: file.listed ?? file.bytes.length, tag: md5(file.bytes) };
   }
 
-  /** Adds a file as another client would, even under a name already taken; answers its entry. */
-  add(name: string, bytes: Uint8Array): RemoteEntry {
-    const file = { id: `f${this.nextId++}`, name, bytes: bytes.slice() };
+  /** Adds a file as another client would, even under a name already taken (and listed with another size when given); answers its entry. */
+  add(name: string, bytes: Uint8Array, listed?: number): RemoteEntry {
+    const file: DriveFile = { id: `f${this.nextId++}`, name, bytes: bytes.slice(), listed, revisions: [] };
     this.files.push(file);
     return this.entry(file);
   }
@@ -67,6 +77,7 @@ export class MemoryDrive implements RemoteFolder {
     this.begin('upload', name);
     const file = existing && this.files.find((candidate) => candidate.id === existing.id);
     if (file) {
+      file.revisions.push(file.bytes);
       file.bytes = bytes.slice();
       return this.entry(file);
     }
@@ -75,8 +86,35 @@ export class MemoryDrive implements RemoteFolder {
 
   async remove(entry: RemoteEntry): Promise<void> {
     this.begin('remove', entry.name);
+    this.drop(entry, true);
+  }
+
+  async erase(entry: RemoteEntry): Promise<void> {
+    this.begin('erase', entry.name);
+    this.drop(entry, this.keepsErased);
+  }
+
+  async replace(name: string, bytes: Uint8Array, existing: RemoteEntry): Promise<RemoteEntry> {
+    if (this.keepsErased) return this.upload(name, bytes, existing);
+    const fresh = await this.upload(name, bytes);
+    await this.erase(existing);
+    return fresh;
+  }
+
+  /** Every content the drive holds or keeps, with where: files, their revisions and the trash. */
+  everything(): { where: string; bytes: Uint8Array }[] {
+    const of = (file: DriveFile, place: string) => [
+      { where: `${place} ${file.name}`, bytes: file.bytes },
+      ...file.revisions.map((bytes) => ({ where: `revision of ${place} ${file.name}`, bytes })),
+    ];
+    return [...this.files.flatMap((file) => of(file, 'file')), ...this.trash.flatMap((file) => of(file, 'trashed file'))];
+  }
+
+  private drop(entry: RemoteEntry, keep: boolean): void {
     const index = this.files.findIndex((candidate) => candidate.id === entry.id);
-    if (index >= 0) this.files.splice(index, 1);
+    if (index < 0) return;
+    const [file] = this.files.splice(index, 1);
+    if (keep) this.trash.push(file);
   }
 }
 
@@ -87,12 +125,14 @@ function md5(bytes: Uint8Array): string {
 /** A provider over one {@link MemoryDrive}; its sign-in only asks the flow for an answer. */
 export class MemoryProvider implements CloudProvider {
   readonly name: string;
+  readonly keepsErased: boolean;
   constructor(
     readonly drive: MemoryDrive,
     readonly id: 'google' | 'dropbox' = 'google',
     readonly account = 'deneme@example.com',
   ) {
     this.name = id === 'google' ? 'Google Drive' : 'Dropbox';
+    this.keepsErased = drive.keepsErased;
   }
 
   newAuth(refreshToken?: string | null): ProviderAuth {

@@ -5,7 +5,7 @@ import type { SyncNotes } from '../DriveSync';
 import type { RemoteFolder } from '../CloudProvider';
 import { notesHooks } from '../runPass';
 import { syncPass } from '../syncPass';
-import type { SyncState } from '../SyncState';
+import { emptyFiles, type SyncState } from '../SyncState';
 import { FakeSyncKeyring } from './FakeSyncKeyring';
 
 /** Notes without a tree, for passes where only the files matter. */
@@ -14,6 +14,8 @@ export class FakeNotes implements SyncNotes {
   readonly keyring = new FakeSyncKeyring();
   purged: string[] = [];
   sealedImages: string[] = [];
+  /** Locks the tree records. */
+  locks: string[] = [];
   refreshes = 0;
   seedDropped = false;
 
@@ -23,6 +25,10 @@ export class FakeNotes implements SyncNotes {
 
   sealedImageIds(): string[] {
     return this.sealedImages;
+  }
+
+  lockIds(): string[] {
+    return this.locks;
   }
 
   async refresh(): Promise<void> {
@@ -49,7 +55,7 @@ export async function passOver(storage: FolderStorage, remote: RemoteFolder, not
 }
 
 export function emptyState(): SyncState {
-  return { account: 'hesap/klasor', files: {} };
+  return { account: 'hesap/klasor', files: emptyFiles() };
 }
 
 /** A document file holding the words as entries of the array "words", written by `clientId`. */
