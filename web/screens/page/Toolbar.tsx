@@ -155,7 +155,8 @@ export function Toolbar({
           Post-it
         </TextTool>
         <div className="toolbar-gap" />
-        <Tool label="Sayfada bul" title="Sayfada bul (Ctrl+F)" disabled={off} onClick={run(() => store.openFind(false))}>
+        {/* The find bar takes the focus itself; focusing the page first would leave its hit selected under the typing. */}
+        <Tool label="Sayfada bul" title="Sayfada bul (Ctrl+F)" disabled={off} onClick={() => store.openFind(false)}>
           <Icon name="find" />
         </Tool>
         <Tool
