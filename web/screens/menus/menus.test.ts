@@ -63,6 +63,18 @@ describe('section menu', () => {
     expect(deleteSectionMessage('Boş', 0)).toBe('"Boş" bölümü silinecek.');
   });
 
+  it('"Alt bölüm ekle…" asks a name and makes a sub-section; a sub-section and a closed section do not offer it', async () => {
+    const { store, api } = storeWith({ ...tree, sections: [...tree.sections, section('shut', 'n', 3, null, { lock: 'closed' })] });
+    const byId = (id: string) => store.getState().sections.find((x) => x.id === id)!;
+    expect(commands(sectionMenu(store, byId('sub'))).map((c) => c.label)).not.toContain('Alt bölüm ekle…');
+    expect(entry(sectionMenu(store, byId('shut')), 'Alt bölüm ekle…').disabled).toBe(true);
+    entry(sectionMenu(store, byId('s2')), 'Alt bölüm ekle…').run();
+    expect(store.getState().dialog).toMatchObject({ type: 'prompt', title: 'Yeni bölüm', label: 'Bölümün adı', confirmText: 'Oluştur' });
+    store.answerDialog('Ek');
+    await settle();
+    expect(api.calls).toContainEqual({ method: 'POST', path: '/api/sections', body: { parentId: 's2', name: 'Ek' } });
+  });
+
   it('renaming a section to its current name sends nothing', async () => {
     const { store, api } = storeWith(tree);
     entry(sectionMenu(store, store.getState().sections[0]), 'Adını değiştir').run();
