@@ -293,9 +293,9 @@ describe('dragging an image in the page', () => {
       if (index === at) position = offset;
     });
     page.view.dispatch(page.state.tr.setSelection(NodeSelection.create(page.state.doc, position)));
-    page.view.posAtCoords = () => ({ pos: position, inside: position });
+    page.view.posAtCoords = () => ({ pos: position, inside: position, affinity: 1 });
     images(page)[0].dispatchEvent(dragEvent('dragstart'));
-    page.view.posAtCoords = () => (to === null ? null : { pos: to, inside: -1 });
+    page.view.posAtCoords = () => (to === null ? null : { pos: to, inside: -1, affinity: 1 as const });
     const drop = dragEvent('drop', { ctrlKey });
     page.view.dom.dispatchEvent(drop);
     return drop;
@@ -319,9 +319,9 @@ describe('dragging an image in the page', () => {
   test('Ctrl still copies dragged text', async () => {
     const page = await pageWith([paragraph('ab'), paragraph('cd')]);
     page.view.dispatch(page.state.tr.setSelection(TextSelection.create(page.state.doc, 1, 3)));
-    page.view.posAtCoords = () => ({ pos: 2, inside: -1 });
+    page.view.posAtCoords = () => ({ pos: 2, inside: -1, affinity: 1 });
     page.view.dom.querySelector('p')!.dispatchEvent(dragEvent('dragstart'));
-    page.view.posAtCoords = () => ({ pos: 7, inside: -1 });
+    page.view.posAtCoords = () => ({ pos: 7, inside: -1, affinity: 1 });
     page.view.dom.dispatchEvent(dragEvent('drop', { ctrlKey: true }));
     expect(page.state.doc.textContent).toBe('abcdab');
   });

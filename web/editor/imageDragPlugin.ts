@@ -1,4 +1,4 @@
-import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { type NodeSelection, Plugin, PluginKey } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 
 /** Key of the plugin that keeps a dragged image a move. */
@@ -8,7 +8,8 @@ const isMac = typeof navigator !== 'undefined' && /Mac/.test(navigator.platform)
 
 /** True while the drag under way carries one image and nothing else. */
 function draggingImage(view: EditorView): boolean {
-  const dragging = view.dragging;
+  // The view's typings leave out the dragged node selection it keeps.
+  const dragging = view.dragging as (EditorView['dragging'] & { node?: NodeSelection }) | null;
   if (!dragging) return false;
   if (dragging.node) return dragging.node.node.type.name === 'image';
   const { content } = dragging.slice;
