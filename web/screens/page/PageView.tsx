@@ -7,6 +7,7 @@ import { useAppSelector } from '../../state/useAppState';
 import { displayTitle } from '../displayTitle';
 import { installEditorStyle } from './editorStyle';
 import { FindBar } from './FindBar';
+import { textLineBoxes } from './textLineBoxes';
 import { PageHead } from './PageHead';
 import { downloadMarkdown, printInLightTheme } from './pageExport';
 import { Toolbar } from './Toolbar';
@@ -66,6 +67,7 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
       innerWidth: canvas?.clientWidth ?? 0,
       scrollTop: canvas?.scrollTop ?? 0,
       visibleHeight: canvas?.clientHeight ?? 0,
+      text: canvas ? textLineBoxes(canvas, column?.querySelector('.page-head') ?? null, column?.querySelector('.editor-host .tiptap') ?? null) : undefined,
     };
   }, []);
   // A note turned into page text ends up as paragraphs after the last block, with the caret there.
