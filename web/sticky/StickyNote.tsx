@@ -156,7 +156,7 @@ export function StickyNote({
             aria-pressed={pinned}
             onClick={() => actions.patch(sticky.id, { pinned: !pinned })}
           >
-            📌
+            <PinIcon filled={pinned} />
           </button>
         )}
         {!readOnly && (
@@ -215,5 +215,21 @@ export function StickyNote({
         onPointerCancel={endDrag}
       />
     </div>
+  );
+}
+
+/** The pin, drawn by the program: the shipped fonts have no emoji for it. */
+function PinIcon({ filled }: { filled: boolean }) {
+  return (
+    <svg width="13" height="13" viewBox="0 0 24 24" aria-hidden="true" className="sticky__pin">
+      <path
+        d="M9 3h6l-1 6 4 4H6l4-4z M12 13v8"
+        fill={filled ? 'currentColor' : 'none'}
+        stroke="currentColor"
+        strokeWidth="2"
+        strokeLinejoin="round"
+        strokeLinecap="round"
+      />
+    </svg>
   );
 }
