@@ -17,6 +17,8 @@ export interface StickyLayerProps {
   /** The open page's editor, for converting notes to page text. */
   editor: () => ParagraphAppender | null;
   toast: (text: string) => void;
+  /** Notes to frame: those the page's find is finding. */
+  found?: ReadonlySet<string>;
 }
 
 function num(value: unknown): number {
@@ -25,7 +27,7 @@ function num(value: unknown): number {
 
 /** The page's sticky notes and text boxes, drawn over the page canvas (they scroll with it). */
 export const StickyLayer = forwardRef<StickyLayerHandle, StickyLayerProps>(function StickyLayer(
-  { source, canvas, editor, toast },
+  { source, canvas, editor, toast, found },
   ref,
 ) {
   const snapshot = useSyncExternalStore(
@@ -76,6 +78,7 @@ export const StickyLayer = forwardRef<StickyLayerHandle, StickyLayerProps>(funct
           onFocused={focused}
           readOnly={snapshot.readOnlyReason !== null}
           canvasWidth={canvasWidth}
+          found={found?.has(sticky.id) ?? false}
         />
       ))}
     </div>

@@ -30,6 +30,7 @@ export function StickyNote({
   onFocused,
   readOnly = false,
   canvasWidth = 0,
+  found = false,
 }: {
   sticky: StickyEntry;
   actions: StickyActions;
@@ -38,6 +39,8 @@ export function StickyNote({
   readOnly?: boolean;
   /** The canvas's inner width: a note placed further right (on a wider window) is drawn inside it. 0: unknown. */
   canvasWidth?: number;
+  /** Framed: it holds what the page's find is looking for. */
+  found?: boolean;
 }) {
   const kind = sticky.kind === 'text' ? 'text' : 'note';
   const name = kindName(kind);
@@ -114,7 +117,7 @@ export function StickyNote({
   const pinned = sticky.pinned === true;
   return (
     <div
-      className={`sticky sticky--${kind}`}
+      className={`sticky sticky--${kind}${found ? ' sticky--found' : ''}`}
       data-sticky-id={sticky.id}
       style={{
         left: box.x,

@@ -7,6 +7,7 @@ import { useAppSelector } from '../../state/useAppState';
 import { displayTitle } from '../displayTitle';
 import { installEditorStyle } from './editorStyle';
 import { FindBar } from './FindBar';
+import { foundStickies, NONE_FOUND } from './stickyFind';
 import { textLineBoxes } from './textLineBoxes';
 import { PageHead } from './PageHead';
 import { downloadMarkdown, printInLightTheme } from './pageExport';
@@ -120,7 +121,14 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
           <div ref={setHost} className="editor-host" hidden={!snapshot.ready || failed} />
         </div>
         {source && !failed && (
-          <StickyLayer ref={stickyLayer} source={source} canvas={canvasGeometry} editor={paragraphAppender} toast={toast} />
+          <StickyLayer
+            ref={stickyLayer}
+            source={source}
+            canvas={canvasGeometry}
+            editor={paragraphAppender}
+            toast={toast}
+            found={find && editor ? foundStickies(editor, snapshot.stickies) : NONE_FOUND}
+          />
         )}
       </div>
     </section>
