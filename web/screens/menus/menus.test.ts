@@ -169,14 +169,16 @@ describe('settings menu', () => {
   });
 
   it.each([
-    ['without a sync service', false, ['Notların klasörü…', 'Hakkında…']],
-    ['with a sync service, even while it is off', true, ['Notların klasörü…', 'Drive ile eşitle…', 'Hakkında…']],
-  ])('offers the sync dialog only %s', (_name, withService, tail) => {
+    ['without a sync service', false, true, ['Notların klasörü…', 'Hakkında…']],
+    ['with a sync service, even while it is off', true, true, ['Notların klasörü…', 'Drive ile eşitle…', 'Hakkında…']],
+    ['but not from a build without any drive provider', true, false, ['Notların klasörü…', 'Hakkında…']],
+  ])('offers the sync dialog only %s', (_name, withService, withProvider, tail) => {
     const { store } = storeWith({});
-    if (withService) store.attachDrive(new FakeDriveService({ state: 'off' }));
+    if (withService) store.attachDrive(new FakeDriveService(withProvider ? { state: 'off' } : { state: 'off', providers: [] }));
+    const opens = withService && withProvider;
     const entries = commands(settingsMenu(store, () => true));
     expect(entries.slice(-tail.length).map((c) => c.label)).toEqual(tail);
     entries.find((c) => c.label === 'Drive ile eşitle…')?.run();
-    expect(store.getState().dialog).toEqual(withService ? { type: 'drive' } : null);
+    expect(store.getState().dialog).toEqual(opens ? { type: 'drive' } : null);
   });
 });
