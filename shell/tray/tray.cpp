@@ -88,9 +88,11 @@ std::string close_to_tray_notice(std::string_view app_name, const std::optional<
   return text;
 }
 
-bool on_close_request(Shell& shell, const std::optional<std::string>& shortcut) {
+bool on_close_request(Shell& shell, const std::optional<std::string>& shortcut, bool tray_shown) {
   if (shell.quitting.load() || shell.desktop == nullptr) return true;
-  if (shell.settings.snapshot().close_to_tray == false) {
+  // Without a tray icon a hidden window could be found again only by launching the program
+  // once more, which nobody would guess: the program would seem closed and keep running.
+  if (shell.settings.snapshot().close_to_tray == false || !tray_shown) {
     if (!shell.local_mode) return true;
     // Closing is quitting here: the page may still hold edits inside its save delay, and
     // once the event loop has ended nothing answers its writes. The handshake (or its

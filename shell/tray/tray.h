@@ -61,10 +61,11 @@ void on_menu_item(Shell& shell, std::string_view id, std::optional<bool> checked
 [[nodiscard]] std::string close_to_tray_notice(std::string_view app_name, const std::optional<std::string>& shortcut);
 
 // The main window's close request (main thread). Answers true when the window may
-// close (a quit is under way, or close-to-tray is off in server mode). With close-to-tray
-// off in local mode the close becomes a quit request (the page flushes first) and this
-// close is held back. Otherwise hides the window, shows the notice once (never with
-// outside configuration) and answers false.
-[[nodiscard]] bool on_close_request(Shell& shell, const std::optional<std::string>& shortcut);
+// close (a quit is under way, or close-to-tray is off or there is no tray, in server
+// mode). With close-to-tray off, or without a tray icon (`tray_shown` false), in local
+// mode the close becomes a quit request (the page flushes first) and this close is held
+// back. Otherwise hides the window, shows the notice once (never with outside
+// configuration) and answers false.
+[[nodiscard]] bool on_close_request(Shell& shell, const std::optional<std::string>& shortcut, bool tray_shown);
 
 }  // namespace velinto::tray

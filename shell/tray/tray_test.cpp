@@ -156,8 +156,8 @@ TEST_F(TrayTest, OpenQuickNoteQuitAndUnknownItems) {
 
 TEST_F(TrayTest, FirstCloseHidesAndShowsTheNoticeOnce) {
   auto s = shell();
-  EXPECT_FALSE(on_close_request(*s, std::string("Ctrl+Alt+N")));
-  EXPECT_FALSE(on_close_request(*s, std::string("Ctrl+Alt+N")));
+  EXPECT_FALSE(on_close_request(*s, std::string("Ctrl+Alt+N"), true));
+  EXPECT_FALSE(on_close_request(*s, std::string("Ctrl+Alt+N"), true));
   const std::string notice =
       "notice:Velinto|Velinto kapanmadı: saatin yanındaki simgede çalışmaya devam ediyor. Böylece hızlı not "
       "kısayolu (Ctrl+Alt+N) her yerden çalışır.\n\nTamamen kapatmak ya da bu davranışı değiştirmek için o "
@@ -176,7 +176,7 @@ TEST_F(TrayTest, OutsideConfigurationHidesWithoutNoticeOrWrite) {
   OutsideConfig outside;
   outside.notes_folder = folder_ / "notlar";
   auto s = shell({.outside = outside});
-  EXPECT_FALSE(on_close_request(*s, std::nullopt));
+  EXPECT_FALSE(on_close_request(*s, std::nullopt, true));
   EXPECT_EQ(desktop_.actions, std::vector<std::string>{"hide"});
   EXPECT_FALSE(std::filesystem::exists(folder_ / "config/ayarlar.json"));
 }
@@ -184,20 +184,33 @@ TEST_F(TrayTest, OutsideConfigurationHidesWithoutNoticeOrWrite) {
 TEST_F(TrayTest, CloseGoesAheadWhileQuittingAndInServerModeWithCloseToTrayOff) {
   auto quitting = shell();
   quitting->quitting = true;
-  EXPECT_TRUE(on_close_request(*quitting, std::nullopt));
+  EXPECT_TRUE(on_close_request(*quitting, std::nullopt, true));
   auto server = shell({.local_mode = false, .settings = {.close_to_tray = false}});
-  EXPECT_TRUE(on_close_request(*server, std::nullopt));
+  EXPECT_TRUE(on_close_request(*server, std::nullopt, true));
+  auto server_without_tray = shell({.local_mode = false});
+  EXPECT_TRUE(on_close_request(*server_without_tray, std::string("Ctrl+Alt+N"), false));
   EXPECT_TRUE(desktop_.actions.empty());
 }
 
 // Edits inside the page's save delay survive: the close runs the quit handshake, and the
-// window goes only when the page has flushed (or the watchdog fires).
-TEST_F(TrayTest, CloseWithCloseToTrayOffFlushesThePageFirst) {
+// window goes only when the page has flushed (or the watchdog fires). So it goes with
+// close-to-tray off, and without a tray icon to hide into (no notice then, and nothing
+// written to the settings).
+TEST_F(TrayTest, CloseThatQuitsFlushesThePageFirst) {
   const std::string flush = "eval:" + std::string(kCloseScript);
+  struct Case {
+    const char* name;
+    std::optional<bool> close_to_tray;
+    bool tray_shown;
+  };
+  for (const Case& c : {Case{"close-to-tray off", false, true}, Case{"no tray", std::nullopt, false},
+                        Case{"no tray, close-to-tray on", true, false}})
   for (bool page_answers : {true, false}) {
+    SCOPED_TRACE(std::string(c.name) + (page_answers ? ", page answers" : ", watchdog"));
     desktop_ = FakeDesktop{};
-    auto s = shell({.settings = {.close_to_tray = false}});
-    EXPECT_FALSE(on_close_request(*s, std::nullopt)) << page_answers;
+    auto s = shell({.settings = {.close_to_tray = c.close_to_tray}});
+    EXPECT_FALSE(on_close_request(*s, std::string("Ctrl+Alt+N"), c.tray_shown)) << page_answers;
+    EXPECT_EQ(settings_text().find("trayHintShown"), std::string::npos);
     EXPECT_TRUE(s->quitting);
     EXPECT_EQ(desktop_.actions, std::vector<std::string>{flush}) << page_answers;
     ASSERT_EQ(desktop_.timers.size(), 1u);
@@ -209,7 +222,7 @@ TEST_F(TrayTest, CloseWithCloseToTrayOffFlushesThePageFirst) {
     }
     EXPECT_EQ(desktop_.actions, (std::vector<std::string>{flush, "close"})) << page_answers;
     // The second close request, from that close, goes ahead.
-    EXPECT_TRUE(on_close_request(*s, std::nullopt));
+    EXPECT_TRUE(on_close_request(*s, std::nullopt, true));
   }
 }
 
@@ -218,8 +231,8 @@ TEST_F(TrayTest, FailedHintSaveStillShowsTheNoticeAndItMayComeAgain) {
   auto s = std::make_unique<Shell>(folder_ / "blocked/ayarlar.json", Settings{});
   s->app_name = "Velinto";
   s->desktop = &desktop_;
-  EXPECT_FALSE(on_close_request(*s, std::nullopt));
-  EXPECT_FALSE(on_close_request(*s, std::nullopt));
+  EXPECT_FALSE(on_close_request(*s, std::nullopt, true));
+  EXPECT_FALSE(on_close_request(*s, std::nullopt, true));
   EXPECT_EQ(std::count_if(desktop_.actions.begin(), desktop_.actions.end(), [](const auto& a) { return a.starts_with("notice:"); }), 2);
 }
 

@@ -1,5 +1,6 @@
-// Closing the window with close-to-tray off ends the program, but only after the page has
-// written what it still held inside its save delay.
+// Closing the window with close-to-tray off, or on a desktop without a notification area to
+// hide into, ends the program, but only after the page has written what it still held inside
+// its save delay.
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
@@ -18,13 +19,18 @@ afterEach(async () => {
   sandbox = undefined;
 });
 
-it('closing the window with close-to-tray off keeps the text typed just before', async () => {
+// The test session's bus has no notification area, so the tray icon is never made there.
+it.each([
+  ['with close-to-tray off', { closeToTray: false, trayHintShown: true }],
+  ['without a tray icon, close-to-tray on', {}],
+])('closing the window %s keeps the text typed just before', async (_, settings) => {
   sandbox = new Sandbox();
   const appData = join(sandbox.config, 'com.velinto.app');
   mkdirSync(appData, { recursive: true });
-  writeFileSync(join(appData, 'ayarlar.json'), JSON.stringify({ closeToTray: false, trayHintShown: true }));
+  writeFileSync(join(appData, 'ayarlar.json'), JSON.stringify(settings));
   app = await startApp(sandbox, { KAVRAK_CIHAZ: 'kapanis1' });
   const driver = app.driver;
+  await app.output.waitFor(/tepsi simgesi kurulamadı/, 10_000, 'stderr');
   await waitFor(async () => (await driver.findElements(By.css('.editor-host .tiptap'))).length > 0, 15_000, 'the editor');
   const program = findProgram('velinto', sandbox.notes);
   expect(program).toBeDefined();

@@ -67,12 +67,15 @@ it('stacks new notes 22 pixels apart, stops a dragged note at the top, and remov
   for (let i = 0; i < 3; i++) await driver.findElement(toolbarButton('Post-it ekle')).click();
   await waitFor(async () => (await drawnStickies()).length === 3);
   const notes = await drawnStickies();
-  expect(notes.map((n) => n.top).sort((a, b) => a - b)).toEqual([26, 198, 370]);
+  // Where the page's text leaves room for the first: 150 pixels high, 22 apart.
+  const tops = notes.map((n) => n.top).sort((a, b) => a - b);
+  expect([tops[1] - tops[0], tops[2] - tops[1]]).toEqual([172, 172]);
   expect(new Set(notes.map((n) => n.left)).size).toBe(1);
 
-  // The top note, dragged 100 pixels up: it stops at the canvas's top edge.
-  const head = await driver.findElement(By.xpath("//div[contains(@class,'sticky')][contains(@style,'top: 26px')]/div[contains(@class,'sticky__head')]"));
-  await driver.actions().move({ origin: head }).press().move({ origin: head, x: 0, y: -100 }).release().perform();
+  // The top note, dragged far up: it stops at the canvas's top edge. (The later notes scrolled the canvas down.)
+  await driver.executeScript('document.querySelector(".page-canvas").scrollTop = 0');
+  const head = await driver.findElement(By.xpath(`//div[contains(@class,'sticky')][contains(@style,'top: ${tops[0]}px')]/div[contains(@class,'sticky__head')]`));
+  await driver.actions().move({ origin: head }).press().move({ origin: head, x: 0, y: -tops[0] - 40 }).release().perform();
   await waitFor(async () => (await drawnStickies()).some((n) => n.top === 0));
 
   await driver.findElement(toolbarButton('Metin kutusu ekle')).click();
@@ -103,4 +106,43 @@ it('the board lists a page\'s pinned notes first and never its text boxes', asyn
     `return [...document.querySelectorAll('.board__note')].map((el) => el.innerText)`,
   )) as string[];
   expect(texts).toEqual(['ikinci', 'birinci']);
+});
+
+/** The drawn boxes of the sticky notes, the first block of text, and the canvas, in window coordinates. */
+async function layoutOfNotes() {
+  return (await driver.executeScript(
+    `const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+     const canvas = document.querySelector('.page-canvas');
+     return { notes: [...document.querySelectorAll('.sticky')].map(box), first: box(document.querySelector('.editor-host .tiptap > *')),
+       canvas: box(canvas), canvasOverflow: canvas.scrollWidth - canvas.clientWidth, windowOverflow: document.documentElement.scrollWidth - innerWidth };`,
+  )) as {
+    notes: { left: number; top: number; right: number; bottom: number }[];
+    first: { left: number; top: number; right: number; bottom: number };
+    canvas: { left: number; top: number; right: number; bottom: number };
+    canvasOverflow: number;
+    windowOverflow: number;
+  };
+}
+
+it('a new note covers no text beside a full-width column, and every note stays inside a narrower window', async () => {
+  // The window opens at 1280 × 820 (asked for the size it has, the driver would wait for a change).
+  expect(await driver.manage().window().getRect()).toMatchObject({ width: 1280, height: 820 });
+  await driver.findElement(toolbarButton('Post-it ekle')).click();
+  await waitFor(async () => (await drawnStickies()).length === 1);
+  const wide = await layoutOfNotes();
+  const [note] = wide.notes;
+  const coversFirst = note.left < wide.first.right && note.right > wide.first.left && note.top < wide.first.bottom && note.bottom > wide.first.top;
+  expect(coversFirst).toBe(false);
+
+  await driver.manage().window().setRect({ width: 800, height: 600 });
+  await driver.findElement(toolbarButton('Post-it ekle')).click();
+  await waitFor(async () => (await drawnStickies()).length === 2);
+  await new Promise((r) => setTimeout(r, 300));
+  const narrow = await layoutOfNotes();
+  for (const drawn of narrow.notes) {
+    expect(drawn.left).toBeGreaterThanOrEqual(narrow.canvas.left);
+    expect(drawn.right).toBeLessThanOrEqual(narrow.canvas.right);
+  }
+  expect(narrow.canvasOverflow).toBe(0);
+  expect(narrow.windowOverflow).toBe(0);
 });

@@ -276,3 +276,53 @@ describe('pasted and dropped images', () => {
     expect(up.onError).not.toHaveBeenCalled();
   });
 });
+
+describe('dragging an image in the page', () => {
+  function dragEvent(type: string, init: { ctrlKey?: boolean } = {}): Event {
+    const event = new Event(type, { bubbles: true, cancelable: true });
+    const dataTransfer = { files: [], types: [], clearData() {}, setData() {}, getData: () => '', effectAllowed: '' };
+    Object.defineProperties(event, { dataTransfer: { value: dataTransfer }, ctrlKey: { value: !!init.ctrlKey }, altKey: { value: !!init.ctrlKey }, clientX: { value: 1 }, clientY: { value: 1 } });
+    return event;
+  }
+
+  /** Drags the page's only image (selected, as a press on it selects it) and drops it at `to` (null: outside the text). */
+  function dragImage(page: Editor, to: number | null, ctrlKey: boolean): Event {
+    const at = blocksOf(page).findIndex((node) => node.type === 'image');
+    let position = 0;
+    page.state.doc.forEach((_node, offset, index) => {
+      if (index === at) position = offset;
+    });
+    page.view.dispatch(page.state.tr.setSelection(NodeSelection.create(page.state.doc, position)));
+    page.view.posAtCoords = () => ({ pos: position, inside: position, affinity: 1 });
+    images(page)[0].dispatchEvent(dragEvent('dragstart'));
+    page.view.posAtCoords = () => (to === null ? null : { pos: to, inside: -1, affinity: 1 as const });
+    const drop = dragEvent('drop', { ctrlKey });
+    page.view.dom.dispatchEvent(drop);
+    return drop;
+  }
+
+  const kinds = (page: Editor) => blocksOf(page).map((node) => (node.type === 'image' ? 'image' : (node.content?.map((t) => t.text).join('') ?? '')));
+
+  test.each([false, true])('moves it, never copies it (Ctrl held: %s)', async (ctrlKey) => {
+    const page = await pageWith([paragraph('ab'), image({ src: '/api/files/a' }), paragraph('cd')]);
+    dragImage(page, page.state.doc.content.size - 1, ctrlKey);
+    expect(kinds(page)).toEqual(['ab', 'cd', 'image', '']);
+  });
+
+  test('a drop outside the text is refused, so the webview cannot insert a copy', async () => {
+    const page = await pageWith([paragraph('ab'), image({ src: '/api/files/a' }), paragraph('cd')]);
+    const drop = dragImage(page, null, false);
+    expect(drop.defaultPrevented).toBe(true);
+    expect(kinds(page)).toEqual(['ab', 'image', 'cd']);
+  });
+
+  test('Ctrl still copies dragged text', async () => {
+    const page = await pageWith([paragraph('ab'), paragraph('cd')]);
+    page.view.dispatch(page.state.tr.setSelection(TextSelection.create(page.state.doc, 1, 3)));
+    page.view.posAtCoords = () => ({ pos: 2, inside: -1, affinity: 1 });
+    page.view.dom.querySelector('p')!.dispatchEvent(dragEvent('dragstart'));
+    page.view.posAtCoords = () => ({ pos: 7, inside: -1, affinity: 1 });
+    page.view.dom.dispatchEvent(dragEvent('drop', { ctrlKey: true }));
+    expect(page.state.doc.textContent).toBe('abcdab');
+  });
+});

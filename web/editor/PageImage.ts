@@ -1,6 +1,7 @@
 import type { ResizableNodeView } from '@tiptap/core';
 import { Image, type ImageOptions } from '@tiptap/extension-image';
 import { pageImageView, type EditDrawing } from './imageNodeView';
+import { imageDragPlugin } from './imageDragPlugin';
 import { imageTransferPlugin } from './imageTransferPlugin';
 import { isSealedImage, sealedImageResolver } from './sealedImages';
 import type { ImageUploads } from './uploadImages';
@@ -22,7 +23,8 @@ export interface PageImageOptions extends ImageOptions {
  * `drawing` (null; true for drawings, HTML `data-drawing=""` with a tooltip). A sealed `src` is
  * written to HTML as `data-sealed-src` with the resolver's cached object URL (or "") as `src`,
  * and read back preferring `data-sealed-src`, so an object URL never reaches a page. `data:`
- * sources are not accepted. Pasted and dropped image files go to the `uploads` option.
+ * sources are not accepted. Pasted and dropped image files go to the `uploads` option; an image
+ * dragged within the page is always moved.
  */
 export const PageImage = Image.extend<PageImageOptions>({
   addOptions() {
@@ -69,7 +71,7 @@ export const PageImage = Image.extend<PageImageOptions>({
   },
 
   addProseMirrorPlugins() {
-    const plugins = this.parent?.() ?? [];
+    const plugins = [...(this.parent?.() ?? []), imageDragPlugin()];
     return this.options.uploads ? [...plugins, imageTransferPlugin(this.editor, this.options.uploads)] : plugins;
   },
 

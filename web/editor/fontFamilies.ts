@@ -15,7 +15,9 @@ export const FONT_FAMILIES: readonly FontFamily[] = [
   { key: 'georgia', name: 'Georgia', stack: 'Georgia, Times New Roman, serif' },
   { key: 'consolas', name: 'Consolas', stack: 'Consolas, Cascadia Mono, Menlo, DejaVu Sans Mono, monospace' },
   { key: 'courier', name: 'Courier New', stack: 'Courier New, Courier, Liberation Mono, monospace' },
-  { key: 'comic', name: 'Comic Sans', stack: 'Comic Sans MS, Comic Sans, Chalkboard SE, cursive' },
+  // Without Comic Sans the generic "cursive" is a serif face on many systems: a rounded sans
+  // (Comic Neue where installed, else the shipped Inter) reads closer to it.
+  { key: 'comic', name: 'Comic Sans', stack: 'Comic Sans MS, Comic Sans, Chalkboard SE, Comic Neue, Inter, sans-serif' },
   { key: 'hand', name: 'El yazısı', stack: 'Caveat, Segoe Print, Comic Sans MS, cursive' },
 ];
 

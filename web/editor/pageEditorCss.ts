@@ -21,7 +21,7 @@ function highlightRules(): string[] {
 /**
  * The style sheet that shows the page's stored keys: each `font` family key in its font stack,
  * sized text with its line height, each highlight colour in both themes, find hits, the
- * placeholder and drawings. Layout and spacing are the screens' own.
+ * placeholder and drawings (on a light sheet in the dark theme). Layout and spacing are the screens' own.
  */
 export const PAGE_EDITOR_CSS = [
   ...FONT_FAMILIES.map((family) => `.tiptap [data-font="${family.key}"] { font-family: ${family.stack}; }`),
@@ -31,4 +31,7 @@ export const PAGE_EDITOR_CSS = [
   '.tiptap .find-hit.current { background-color: rgba(37, 99, 235, 0.5); }',
   '.tiptap p.is-editor-empty:first-child::before { content: attr(data-placeholder); float: left; height: 0; pointer-events: none; opacity: 0.5; }',
   '.tiptap img[data-drawing] { cursor: pointer; }',
+  // A drawing is dark strokes on a transparent picture: on the dark page it gets a light sheet
+  // under it, as paper, so it reads as drawn; the stored picture stays as it is.
+  `${DARK} .tiptap img[data-drawing] { background-color: #ffffff; border-radius: 6px; }`,
 ].join('\n');

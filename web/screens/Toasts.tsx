@@ -10,6 +10,18 @@ export function Toasts({ store }: { store: AppStore }) {
       {toasts.map((toast) => (
         <div key={toast.id} className={toast.kind === 'error' ? 'toast toast-error' : 'toast'} role={toast.kind === 'error' ? 'alert' : 'status'}>
           <span className="toast-text">{toast.text}</span>
+          {toast.action && (
+            <button
+              type="button"
+              className="toast-action"
+              onClick={() => {
+                store.dismissToast(toast.id);
+                toast.action!.run();
+              }}
+            >
+              {toast.action.label}
+            </button>
+          )}
           <button type="button" className="toast-close" aria-label="Bildirimi kapat" title="Bildirimi kapat" onClick={() => store.dismissToast(toast.id)}>
             ×
           </button>

@@ -187,6 +187,25 @@ describe('AppStore', () => {
     expect(store.getState().toasts.at(-1)?.text).toBe('Konu çöp kutusuna taşındı.');
   });
 
+  it.each([
+    ['a topic', (store: AppStore) => store.deletePage('p2'), 'Konu çöp kutusuna taşındı.', ['p2'], true],
+    ['a section', (store: AppStore) => store.deleteSection('s1'), '"s1" bölümü çöp kutusuna taşındı.', ['p1', 'p2', 'p3'], true],
+    ['a notebook', (store: AppStore) => store.deleteNotebook('n1'), '"n1" defteri çöp kutusuna taşındı.', ['p1', 'p2', 'p3', 'x1'], false],
+  ] as const)('deleting %s says so in a toast whose "Geri al" restores its top pages from the trash', async (_, remove, text, restored, reopens) => {
+    const { store, calls } = await startedStore(undefined, (call) => (call.method === 'DELETE' ? { ok: true } : undefined));
+    store.openPage('p2');
+    await remove(store);
+    const toast = store.getState().toasts.at(-1)!;
+    expect(toast.text).toBe(text);
+    expect(toast.action?.label).toBe('Geri al');
+    calls.length = 0;
+    toast.action!.run();
+    await vi.waitFor(() => expect(store.getState().toasts.at(-1)?.text).toBe('Sayfa geri alındı.'));
+    expect(calls.filter((c) => c.method === 'POST').map((c) => c.path)).toEqual(restored.map((id) => `/api/pages/${id}/restore`));
+    expect(calls.some((c) => c.method === 'GET' && c.path === '/api/tree')).toBe(true);
+    if (reopens) expect(store.getState().activePageId).toBe('p2');
+  });
+
   it('turns sections into sub-sections with the right words, and refuses one that has sub-sections', async () => {
     const { store } = await startedStore();
     await store.placeSection('s1', { parentId: 's2' });

@@ -10,7 +10,7 @@ import * as locks from './lockActions';
 import * as place from './placeActions';
 import { quickNote } from './quickNote';
 import * as tree from './treeActions';
-import type { AppState, Dialog, PageStatus, SectionRow, TreeView, User } from './types';
+import type { AppState, Dialog, PageStatus, SectionRow, ToastAction, TreeView, User } from './types';
 import { defaultUiPrefs } from './types';
 import { readUiPrefs, uiPrefsChanged, writeUiPrefs } from './uiPrefs';
 
@@ -343,11 +343,14 @@ export class AppStore {
 
   // --- toasts -------------------------------------------------------------------------
 
-  /** Shows a toast (at most four at once); it goes away after 6 s for errors, 3.2 s otherwise. */
-  toast(text: string, kind: 'info' | 'error' = 'info'): void {
+  /**
+   * Shows a toast (at most four at once); it goes away after 6 s for errors and toasts with an
+   * action (time to reach the button), 3.2 s otherwise.
+   */
+  toast(text: string, kind: 'info' | 'error' = 'info', action?: ToastAction): void {
     const id = ++this.toastSeq;
-    this.set({ toasts: [...this.state.toasts.slice(-(MAX_TOASTS - 1)), { id, text, kind }] });
-    setTimeout(() => this.dismissToast(id), kind === 'error' ? ERROR_TOAST_MS : INFO_TOAST_MS);
+    this.set({ toasts: [...this.state.toasts.slice(-(MAX_TOASTS - 1)), { id, text, kind, ...(action ? { action } : {}) }] });
+    setTimeout(() => this.dismissToast(id), kind === 'error' || action ? ERROR_TOAST_MS : INFO_TOAST_MS);
   }
 
   dismissToast(id: number): void {

@@ -3,7 +3,7 @@ import { ApiError } from '../storage/ApiError';
 import type { AppStore } from './AppStore';
 import { rememberedPageOfSection } from './navigation';
 import { descendantIds } from './placement';
-import type { NotebookRow, PageRow, SectionRow } from './types';
+import type { NotebookRow, PageRow, SectionRow, ToastAction } from './types';
 
 /** Runs a data call; a failure becomes an error toast and the answer undefined. */
 async function attempt<T>(store: AppStore, call: () => Promise<T>): Promise<T | undefined> {
@@ -42,10 +42,40 @@ function dropPages(store: AppStore, gone: Set<string>, extra: Partial<ReturnType
   });
 }
 
+/**
+ * The "Geri al" of a delete toast: restores from the trash the deleted pages that are not under
+ * another deleted page (each brings back what was deleted with it, and its section and
+ * notebook), reloads the tree and opens `open` when given.
+ */
+function undoDelete(store: AppStore, roots: string[], open: string | null): ToastAction | undefined {
+  if (roots.length === 0) return undefined;
+  return {
+    label: 'Geri al',
+    run: () =>
+      void (async () => {
+        try {
+          for (const id of roots) await store.deps.api.post(`/api/pages/${encodeURIComponent(id)}/restore`);
+        } catch (error) {
+          store.toast(errorText(error), 'error');
+        }
+        await store.loadTree();
+        if (open && store.getState().pages.some((p) => p.id === open)) store.openPage(open);
+        store.toast('Sayfa geri alındı.');
+      })(),
+  };
+}
+
+/** Of the pages in `gone`, those whose parent is not in `gone`. */
+function rootsOf(pages: PageRow[], gone: ReadonlySet<string>): string[] {
+  return pages.filter((p) => gone.has(p.id) && !(p.parentId && gone.has(p.parentId))).map((p) => p.id);
+}
+
 export async function deleteNotebook(store: AppStore, id: string): Promise<void> {
+  const before = store.getState();
   const done = await attempt(store, () => store.deps.api.del(`/api/notebooks/${id}`));
   if (done === undefined) return;
   const s = store.getState();
+  const name = before.notebooks.find((n) => n.id === id)?.name ?? '';
   const sectionIds = new Set(s.sections.filter((x) => x.notebookId === id).map((x) => x.id));
   const gone = new Set(s.pages.filter((p) => sectionIds.has(p.sectionId)).map((p) => p.id));
   const notebooks = s.notebooks.filter((n) => n.id !== id);
@@ -54,6 +84,7 @@ export async function deleteNotebook(store: AppStore, id: string): Promise<void>
     store.set({ notebookId: null, sectionId: null });
     if (notebooks[0]) store.selectNotebook(notebooks[0].id);
   }
+  store.toast(`"${name}" defteri çöp kutusuna taşındı.`, 'info', undoDelete(store, rootsOf(s.pages, gone), null));
 }
 
 export async function createSection(store: AppStore, name: string, parentId?: string | null): Promise<void> {
@@ -87,7 +118,9 @@ export async function deleteSection(store: AppStore, id: string): Promise<void> 
   const sections = s.sections.filter((x) => !dropped.has(x.id));
   const currentChanged = s.sectionId !== null && dropped.has(s.sectionId);
   const openDropped = s.activePageId !== null && gone.has(s.activePageId);
+  const name = s.sections.find((x) => x.id === id)?.name ?? '';
   dropPages(store, gone, { sections });
+  store.toast(`"${name}" bölümü çöp kutusuna taşındı.`, 'info', undoDelete(store, rootsOf(s.pages, gone), openDropped ? s.activePageId : null));
   if (!currentChanged && !openDropped) return;
   const current = currentChanged
     ? (sections
@@ -142,7 +175,8 @@ export async function deletePage(store: AppStore, id: string): Promise<void> {
   const next = open && gone.has(open) ? store.neighbourOf(open, gone) : undefined;
   dropPages(store, gone);
   if (next) store.openPage(next);
-  store.toast(deletedPage?.parentId ? 'Sayfa çöp kutusuna taşındı.' : 'Konu çöp kutusuna taşındı.');
+  const undo = undoDelete(store, [id], open && gone.has(open) ? id : null);
+  store.toast(deletedPage?.parentId ? 'Sayfa çöp kutusuna taşındı.' : 'Konu çöp kutusuna taşındı.', 'info', undo);
 }
 
 /** The ids of a page and its descendants. */

@@ -21,6 +21,13 @@ export interface Toast {
   id: number;
   text: string;
   kind: 'info' | 'error';
+  /** A button in the toast (such as "Geri al"); choosing it dismisses the toast. */
+  action?: ToastAction;
+}
+
+export interface ToastAction {
+  label: string;
+  run: () => void;
 }
 
 /** The open dialog; screens switch on `type`. */

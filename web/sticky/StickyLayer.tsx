@@ -1,4 +1,4 @@
-import { forwardRef, useCallback, useImperativeHandle, useMemo, useState, useSyncExternalStore } from 'react';
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { PageSource } from '../state/PageSource';
 import { convertStickyToText, type ParagraphAppender } from './convertSticky';
 import type { StickyKind } from './stickyLook';
@@ -17,6 +17,8 @@ export interface StickyLayerProps {
   /** The open page's editor, for converting notes to page text. */
   editor: () => ParagraphAppender | null;
   toast: (text: string) => void;
+  /** Notes to frame: those the page's find is finding. */
+  found?: ReadonlySet<string>;
 }
 
 function num(value: unknown): number {
@@ -25,7 +27,7 @@ function num(value: unknown): number {
 
 /** The page's sticky notes and text boxes, drawn over the page canvas (they scroll with it). */
 export const StickyLayer = forwardRef<StickyLayerHandle, StickyLayerProps>(function StickyLayer(
-  { source, canvas, editor, toast },
+  { source, canvas, editor, toast, found },
   ref,
 ) {
   const snapshot = useSyncExternalStore(
@@ -61,10 +63,12 @@ export const StickyLayer = forwardRef<StickyLayerHandle, StickyLayerProps>(funct
     [source, editor, toast],
   );
   const focused = useCallback(() => setFocusId(null), []);
+  const layer = useRef<HTMLDivElement>(null);
+  const canvasWidth = useCanvasWidth(layer, snapshot.ready);
 
   if (!snapshot.ready) return null;
   return (
-    <div className="sticky-layer">
+    <div className="sticky-layer" ref={layer}>
       {snapshot.stickies.map((sticky) => (
         <StickyNote
           key={sticky.id}
@@ -73,8 +77,26 @@ export const StickyLayer = forwardRef<StickyLayerHandle, StickyLayerProps>(funct
           focusRequested={focusId === sticky.id}
           onFocused={focused}
           readOnly={snapshot.readOnlyReason !== null}
+          canvasWidth={canvasWidth}
+          found={found?.has(sticky.id) ?? false}
         />
       ))}
     </div>
   );
 });
+
+/** The inner width of the canvas the layer lies in, followed as the window changes (0 until measured). */
+function useCanvasWidth(layer: React.RefObject<HTMLDivElement | null>, ready: boolean): number {
+  const [width, setWidth] = useState(0);
+  useEffect(() => {
+    const canvas = layer.current?.parentElement;
+    if (!canvas) return;
+    const measure = () => setWidth(canvas.clientWidth);
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(canvas);
+    return () => observer.disconnect();
+  }, [layer, ready]);
+  return width;
+}

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import type { StickyEntry } from '../state/PageSource';
 import { kindName, MIN_HEIGHT, MIN_WIDTH, STICKY_COLORS, stickyColor, stickyTilt, type StickyColor } from './stickyLook';
+import { shownLeft } from './stickyPlacement';
 import './StickyNote.css';
 
 /** What a note can do to its page. */
@@ -28,16 +29,24 @@ export function StickyNote({
   focusRequested,
   onFocused,
   readOnly = false,
+  canvasWidth = 0,
+  found = false,
 }: {
   sticky: StickyEntry;
   actions: StickyActions;
   focusRequested: boolean;
   onFocused: () => void;
   readOnly?: boolean;
+  /** The canvas's inner width: a note placed further right (on a wider window) is drawn inside it. 0: unknown. */
+  canvasWidth?: number;
+  /** Framed: it holds what the page's find is looking for. */
+  found?: boolean;
 }) {
   const kind = sticky.kind === 'text' ? 'text' : 'note';
   const name = kindName(kind);
-  const stored = { x: num(sticky.x, 0), y: num(sticky.y, 0), w: num(sticky.w, 208), h: num(sticky.h, 150) };
+  const saved = { x: num(sticky.x, 0), y: num(sticky.y, 0), w: num(sticky.w, 208), h: num(sticky.h, 150) };
+  // Where it is drawn; a move starts from there and stores where it ends.
+  const stored = { ...saved, x: shownLeft(saved.x, saved.w, canvasWidth) };
   // While dragging only the view moves; the page document gets the result once, on release.
   const [drag, setDrag] = useState<typeof stored | null>(null);
   const start = useRef<{ px: number; py: number; box: typeof stored; mode: 'move' | 'resize' } | null>(null);
@@ -75,7 +84,7 @@ export function StickyNote({
     const dy = event.clientY - s.py;
     setDrag(
       s.mode === 'move'
-        ? { ...s.box, x: Math.max(0, s.box.x + dx), y: Math.max(0, s.box.y + dy) }
+        ? { ...s.box, x: shownLeft(Math.max(0, s.box.x + dx), s.box.w, canvasWidth), y: Math.max(0, s.box.y + dy) }
         : { ...s.box, w: Math.max(MIN_WIDTH, s.box.w + dx), h: Math.max(MIN_HEIGHT, s.box.h + dy) },
     );
   };
@@ -108,7 +117,7 @@ export function StickyNote({
   const pinned = sticky.pinned === true;
   return (
     <div
-      className={`sticky sticky--${kind}`}
+      className={`sticky sticky--${kind}${found ? ' sticky--found' : ''}`}
       data-sticky-id={sticky.id}
       style={{
         left: box.x,
@@ -150,7 +159,7 @@ export function StickyNote({
             aria-pressed={pinned}
             onClick={() => actions.patch(sticky.id, { pinned: !pinned })}
           >
-            📌
+            <PinIcon filled={pinned} />
           </button>
         )}
         {!readOnly && (
@@ -209,5 +218,21 @@ export function StickyNote({
         onPointerCancel={endDrag}
       />
     </div>
+  );
+}
+
+/** The pin, drawn by the program: the shipped fonts have no emoji for it. */
+function PinIcon({ filled }: { filled: boolean }) {
+  return (
+    <svg width="13" height="13" viewBox="0 0 24 24" aria-hidden="true" className="sticky__pin">
+      <path
+        d="M9 3h6l-1 6 4 4H6l4-4z M12 13v8"
+        fill={filled ? 'currentColor' : 'none'}
+        stroke="currentColor"
+        strokeWidth="2"
+        strokeLinejoin="round"
+        strokeLinecap="round"
+      />
+    </svg>
   );
 }

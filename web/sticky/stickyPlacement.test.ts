@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { stickyTilt } from './stickyLook';
-import { placeNewSticky, type PlacedBox } from './stickyPlacement';
+import { placeNewSticky, shownLeft, type PlacedBox } from './stickyPlacement';
 
 const wide = { columnLeft: 100, columnWidth: 700, innerWidth: 1200, scrollTop: 0, visibleHeight: 800 };
 
@@ -42,6 +42,42 @@ describe('placing new sticky notes', () => {
       { x: 100, y: 1040, w: 208, h: 150 }, // left, in the text column
     ];
     expect(placeNewSticky('note', scrolled, others)).toMatchObject({ x: 828, y: 1026 });
+  });
+});
+
+describe('placing a note where the window leaves no room beside the text', () => {
+  // The column fills the canvas (850 wide); the note goes to x = 850 − 208 − 20 = 622.
+  const narrow = { columnLeft: 0, columnWidth: 850, innerWidth: 850, scrollTop: 0, visibleHeight: 600 };
+  const line = (y: number, right: number): PlacedBox => ({ x: 100, y, w: right - 100, h: 24 });
+
+  it('takes the first height where it covers no text line', () => {
+    // Long lines from 40 to 280, short ones (ending at 500) from 280 on.
+    const lines = [line(40, 820), line(100, 820), line(250, 820), line(290, 500), line(330, 500), line(370, 500), line(410, 500), line(450, 500)];
+    const box = placeNewSticky('note', { ...narrow, text: { lines, end: 480 } }, []);
+    expect(box).toEqual({ x: 622, y: 282, w: 208, h: 150 });
+  });
+
+  it('goes under the text, and under a note already there, when every height covers text', () => {
+    const lines = Array.from({ length: 30 }, (_, i) => line(20 + i * 24, 820));
+    expect(placeNewSticky('note', { ...narrow, text: { lines, end: 740 } }, [])).toMatchObject({ x: 622, y: 762 });
+    const there = { x: 600, y: 760, w: 208, h: 150 };
+    expect(placeNewSticky('note', { ...narrow, text: { lines, end: 740 } }, [there])).toMatchObject({ x: 622, y: 932 });
+  });
+
+  it('avoids other notes in free space too', () => {
+    const box = placeNewSticky('note', { ...narrow, text: { lines: [], end: 0 } }, [{ x: 620, y: 20, w: 208, h: 150 }]);
+    expect(box.y).toBeGreaterThanOrEqual(170);
+  });
+});
+
+describe('where a stored note is drawn', () => {
+  it.each([
+    [100, 208, 800, 100],
+    [700, 208, 800, 584],
+    [700, 208, 150, 0],
+    [700, 208, 0, 700],
+  ])('x %i, width %i on a canvas %i wide: drawn at %i', (x, w, width, left) => {
+    expect(shownLeft(x, w, width)).toBe(left);
   });
 });
 

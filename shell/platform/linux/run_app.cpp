@@ -119,8 +119,8 @@ int run_app(int argc, char** argv) {
                      shell->app_data_folder / std::string(kWindowStateFileName));
   shell->desktop = &desktop;
   desktop.set_icon(icon);
-  desktop.on_close_request([shell_ptr, shortcut = notification_area.shortcut] {
-    return tray::on_close_request(*shell_ptr, shortcut);
+  desktop.on_close_request([shell_ptr, shortcut = notification_area.shortcut, tray_shown = notification_area.icon != nullptr] {
+    return tray::on_close_request(*shell_ptr, shortcut, tray_shown);
   });
   GtkFileDialogs dialogs([&desktop] {
     return desktop.has_main_window() ? GTK_WINDOW(desktop.window()) : nullptr;

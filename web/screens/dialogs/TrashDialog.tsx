@@ -99,9 +99,10 @@ export function TrashDialog({ store }: FeatureDialogProps) {
       onClose={() => store.closeDialog()}
       footer={
         <>
+          {/* Emptying cannot be undone: a quiet action on the side, not the box's main button. */}
           <button
             type="button"
-            className="btn btn-danger"
+            className="btn btn-quiet dialog-foot-aside"
             disabled={!pages || pages.length === 0}
             onClick={() => pages && void emptyTrash(store, pages.length)}
           >

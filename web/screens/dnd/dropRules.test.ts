@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { page } from '../../state/testing';
-import { type DropPlan, mainTabDrop, pageTabDrop, sectionTabDrop, topicRowDrop, treeHeadDrop } from './dropRules';
+import { page, section } from '../../state/testing';
+import { canNestSection, type DropPlan, mainTabDrop, pageTabDrop, sectionTabDrop, topicRowDrop, treeHeadDrop } from './dropRules';
 
 // Section s: topics a, b, c; a has child a1; b has child b1.
 const pages = [page('a', 's', 1), page('b', 's', 2), page('c', 's', 3), page('a1', 's', 1, 'a'), page('b1', 's', 1, 'b')];
@@ -63,6 +63,34 @@ describe('section tab drops', () => {
     expect(sectionTabDrop(section('s1'), 's2', 'after', tabs)).toMatchObject({ zone: 'after', beforeId: 's3' });
     expect(sectionTabDrop(section('s1'), 's3', 'after', tabs)).toMatchObject({ beforeId: null });
     expect(sectionTabDrop(section('s2'), 's2', 'before', tabs)).toBeNull();
+    expect(sectionTabDrop(section('s2'), 's2', 'into', tabs)).toBeNull();
+  });
+  it('a section dropped in the middle of another becomes its sub-section', () => {
+    expect(sectionTabDrop({ kind: 'section', id: 's3' }, 's1', 'into', tabs)).toEqual({ zone: 'into', kind: 'subsection', id: 's3', parentId: 's1' });
+  });
+});
+
+describe('which sections may be nested', () => {
+  // a has the sub-section a1; b is locked and open; c is locked and closed; d and e are plain.
+  const sections = [
+    section('a', 'n', 1),
+    section('a1', 'n', 1, 'a'),
+    section('b', 'n', 2, null, { lock: 'open' }),
+    section('c', 'n', 3, null, { lock: 'closed' }),
+    section('d', 'n', 4),
+    section('e', 'n', 5),
+  ];
+  it.each([
+    ['d', 'e', true],
+    ['d', 'b', true],
+    ['d', 'd', false],
+    ['a', 'd', false],
+    ['b', 'd', false],
+    ['d', 'c', false],
+    ['d', 'a1', false],
+    ['x', 'd', false],
+  ])('%s under %s: %s', (id, parentId, allowed) => {
+    expect(canNestSection(sections, id, parentId)).toBe(allowed);
   });
 });
 

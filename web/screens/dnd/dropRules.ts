@@ -1,4 +1,4 @@
-import type { PageRow } from '../../state/types';
+import type { PageRow, SectionRow } from '../../state/types';
 import type { DragItem } from './dragItem';
 import type { DropZone } from './zones';
 
@@ -12,7 +12,8 @@ export interface PageTarget {
 /** What a drop would do: the zone to mark and the move to make. */
 export type DropPlan =
   | { zone: DropZone; kind: 'page'; id: string; target: PageTarget }
-  | { zone: DropZone; kind: 'section'; id: string; beforeId: string | null };
+  | { zone: DropZone; kind: 'section'; id: string; beforeId: string | null }
+  | { zone: DropZone; kind: 'subsection'; id: string; parentId: string };
 
 /** The id after `anchor` in `ids` once `dragged` is taken out, or null. */
 export function nextWithout(ids: readonly string[], anchor: string, dragged: string): string | null {
@@ -52,12 +53,27 @@ export function treeHeadDrop(item: DragItem, sectionId: string, filtered: boolea
 }
 
 /**
+ * Whether section `id` may become a sub-section of the top-level section `parentId`, as the tree
+ * allows it: not itself, not one with sub-sections of its own, not one with a lock, and not
+ * under a section whose lock is closed.
+ */
+export function canNestSection(sections: readonly SectionRow[], id: string, parentId: string): boolean {
+  const section = sections.find((s) => s.id === id);
+  const parent = sections.find((s) => s.id === parentId);
+  if (!section || !parent || id === parentId || parent.parentId !== null) return false;
+  if (section.lock || parent.lock === 'closed') return false;
+  return !sections.some((s) => s.parentId === id);
+}
+
+/**
  * A section tab of the rail: a page goes `into` it as a topic; another section is put before or
- * after it (`zone` from the vertical rule with threshold 0.5). `tabs` are the tab ids in order.
+ * after it, or, in the middle band when it may be nested there (`zone` from the vertical rule:
+ * threshold 0.5 when it may not), goes `into` it as a sub-section. `tabs` are the tab ids in order.
  */
 export function sectionTabDrop(item: DragItem, tabId: string, zone: DropZone, tabs: readonly string[]): DropPlan | null {
   if (item.kind === 'page') return { zone: 'into', kind: 'page', id: item.id, target: { sectionId: tabId, parentId: null } };
-  if (item.id === tabId || zone === 'into') return null;
+  if (item.id === tabId) return null;
+  if (zone === 'into') return { zone, kind: 'subsection', id: item.id, parentId: tabId };
   const beforeId = zone === 'before' ? tabId : nextWithout(tabs, tabId, item.id);
   return { zone, kind: 'section', id: item.id, beforeId };
 }

@@ -10,6 +10,7 @@ export type PlanDrop = (item: DragItem, event: DragEvent<HTMLElement>) => DropPl
 /** Carries out a planned drop through the store. */
 export function runDrop(store: AppStore, plan: DropPlan): void {
   if (plan.kind === 'page') void store.placePage(plan.id, plan.target);
+  else if (plan.kind === 'subsection') void store.placeSection(plan.id, { parentId: plan.parentId });
   else void store.placeSection(plan.id, { beforeId: plan.beforeId });
 }
 

@@ -36,6 +36,13 @@ describe('pop-up menu', () => {
     expect(screen.getByRole('menuitem', { name: /Bir/ }).textContent).toContain('seçili');
   });
 
+  it('shows an entry in its font, larger when the face asks for it', () => {
+    openMenu([command('El yazısı', () => undefined, { font: 'Caveat, cursive', fontScale: 1.35 }), command('Arial', () => undefined, { font: 'Arial' })]);
+    const label = (name: string) => screen.getByText(name) as HTMLElement;
+    expect([label('El yazısı').style.fontFamily, label('El yazısı').style.fontSize]).toEqual(['Caveat, cursive', '1.35em']);
+    expect(label('Arial').style.fontSize).toBe('');
+  });
+
   it('closes on Escape and gives focus back to the opener', () => {
     const { opener, onClose } = openMenu([command('Bir', () => undefined)]);
     fireEvent.keyDown(document.activeElement!, { key: 'Escape' });

@@ -153,7 +153,7 @@ function MenuItem({ entry, choose, pick }: { entry: MenuEntry; choose: (run: () 
           </span>
           {entry.icon && <Icon name={entry.icon} />}
           {entry.chip && <span className="menu-chip" aria-hidden="true" style={{ background: entry.chip }} />}
-          <span className="menu-label" style={entry.font ? { fontFamily: entry.font } : undefined}>
+          <span className="menu-label" style={entry.font ? { fontFamily: entry.font, fontSize: entry.fontScale ? `${entry.fontScale}em` : undefined } : undefined}>
             {entry.label}
           </span>
           {entry.checked && <span className="visually-hidden">seçili</span>}

@@ -18,6 +18,8 @@ export type MenuEntry =
       chip?: string;
       /** A font stack the label is shown in. */
       font?: string;
+      /** The label's size relative to the menu's (a face with small letters reads larger). */
+      fontScale?: number;
       checked?: boolean;
       danger?: boolean;
       disabled?: boolean;

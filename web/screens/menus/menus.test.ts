@@ -63,6 +63,18 @@ describe('section menu', () => {
     expect(deleteSectionMessage('Boş', 0)).toBe('"Boş" bölümü silinecek.');
   });
 
+  it('"Alt bölüm ekle…" asks a name and makes a sub-section; a sub-section and a closed section do not offer it', async () => {
+    const { store, api } = storeWith({ ...tree, sections: [...tree.sections, section('shut', 'n', 3, null, { lock: 'closed' })] });
+    const byId = (id: string) => store.getState().sections.find((x) => x.id === id)!;
+    expect(commands(sectionMenu(store, byId('sub'))).map((c) => c.label)).not.toContain('Alt bölüm ekle…');
+    expect(entry(sectionMenu(store, byId('shut')), 'Alt bölüm ekle…').disabled).toBe(true);
+    entry(sectionMenu(store, byId('s2')), 'Alt bölüm ekle…').run();
+    expect(store.getState().dialog).toMatchObject({ type: 'prompt', title: 'Yeni bölüm', label: 'Bölümün adı', confirmText: 'Oluştur' });
+    store.answerDialog('Ek');
+    await settle();
+    expect(api.calls).toContainEqual({ method: 'POST', path: '/api/sections', body: { parentId: 's2', name: 'Ek' } });
+  });
+
   it('renaming a section to its current name sends nothing', async () => {
     const { store, api } = storeWith(tree);
     entry(sectionMenu(store, store.getState().sections[0]), 'Adını değiştir').run();
@@ -157,14 +169,16 @@ describe('settings menu', () => {
   });
 
   it.each([
-    ['without a sync service', false, ['Notların klasörü…', 'Hakkında…']],
-    ['with a sync service, even while it is off', true, ['Notların klasörü…', 'Drive ile eşitle…', 'Hakkında…']],
-  ])('offers the sync dialog only %s', (_name, withService, tail) => {
+    ['without a sync service', false, true, ['Notların klasörü…', 'Hakkında…']],
+    ['with a sync service, even while it is off', true, true, ['Notların klasörü…', 'Drive ile eşitle…', 'Hakkında…']],
+    ['but not from a build without any drive provider', true, false, ['Notların klasörü…', 'Hakkında…']],
+  ])('offers the sync dialog only %s', (_name, withService, withProvider, tail) => {
     const { store } = storeWith({});
-    if (withService) store.attachDrive(new FakeDriveService({ state: 'off' }));
+    if (withService) store.attachDrive(new FakeDriveService(withProvider ? { state: 'off' } : { state: 'off', providers: [] }));
+    const opens = withService && withProvider;
     const entries = commands(settingsMenu(store, () => true));
     expect(entries.slice(-tail.length).map((c) => c.label)).toEqual(tail);
     entries.find((c) => c.label === 'Drive ile eşitle…')?.run();
-    expect(store.getState().dialog).toEqual(withService ? { type: 'drive' } : null);
+    expect(store.getState().dialog).toEqual(opens ? { type: 'drive' } : null);
   });
 });

@@ -9,6 +9,12 @@ export async function askNewSection(store: AppStore): Promise<void> {
   if (name) await store.createSection(name);
 }
 
+/** Asks for a name and creates a sub-section of the top-level section `parent`. */
+export async function askNewSubSection(store: AppStore, parent: SectionRow): Promise<void> {
+  const name = await store.promptDialog({ title: 'Yeni bölüm', label: 'Bölümün adı', confirmText: 'Oluştur' });
+  if (name) await store.createSection(name, parent.id);
+}
+
 /** The message of the confirmation before a section is deleted. */
 export function deleteSectionMessage(name: string, pageCount: number): string {
   return pageCount === 0
@@ -50,7 +56,7 @@ function lockEntries(store: AppStore, section: SectionRow): MenuEntry[] {
   ];
 }
 
-/** The menu of a section: new topic, rename, order, colour, lock entries (when offered), delete. */
+/** The menu of a section: new topic, new sub-section (top-level sections), rename, order, colour, lock entries (when offered), delete. */
 export function sectionMenu(store: AppStore, section: SectionRow): MenuEntry[] {
   const s = store.getState();
   const siblings = s.sections
@@ -59,6 +65,10 @@ export function sectionMenu(store: AppStore, section: SectionRow): MenuEntry[] {
   const at = siblings.findIndex((x) => x.id === section.id);
   const entries: MenuEntry[] = [
     command('Yeni konu', () => void store.createPage(section.id), { disabled: section.lock === 'closed' }),
+    // Sub-sections go one level deep only.
+    ...(section.parentId === null
+      ? [command('Alt bölüm ekle…', () => void askNewSubSection(store, section), { disabled: section.lock === 'closed' })]
+      : []),
     command('Adını değiştir', async () => {
       const name = await store.promptDialog({
         title: 'Bölümün adını değiştir',

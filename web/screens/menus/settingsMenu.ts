@@ -16,7 +16,8 @@ export function settingsMenu(store: AppStore, available: (type: string) => boole
   if (available('backup')) entries.push(command('Yedek indir…', open('backup')));
   if (available('restore')) entries.push(command('Yedekten geri yükle…', open('restore')));
   entries.push(command('Notların klasörü…', open('folder')));
-  if (s.drive !== null && available('drive')) entries.push(command('Drive ile eşitle…', open('drive')));
+  // A build without any drive provider has nothing to connect to: no dead-end dialog.
+  if (s.drive !== null && s.drive.providers.length > 0 && available('drive')) entries.push(command('Drive ile eşitle…', open('drive')));
   entries.push(command('Hakkında…', open('about')));
   return entries;
 }

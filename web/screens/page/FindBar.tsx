@@ -13,6 +13,7 @@ import {
   stepFind,
 } from '../../editor';
 import { findCountText, hitsIn, replaceHits, stickyNote } from './stickyFind';
+import { caretAfterFind, isFindHit } from './findSelection';
 import './FindBar.css';
 
 // The last query typed in any find bar since the program started.
@@ -22,8 +23,10 @@ const textOf = (sticky: StickyEntry) => (typeof sticky.text === 'string' ? stick
 
 /**
  * Find and replace in the open page and its sticky notes. Opened again (Ctrl+F, Ctrl+H, the menu)
- * it shows the replace row when asked, takes the selection as its query when there is one, and
- * focuses its field with the text selected. Closing clears the search and returns to the editor.
+ * it shows the replace row when asked and focuses its field with the text selected; it takes the
+ * selection as its query only when the user selected text in the page (never a hit the bar itself
+ * selected, and never while the user is typing in the bar). Closing clears the search and returns
+ * to the editor with the caret after the current hit and nothing selected.
  */
 export function FindBar({
   store,
@@ -46,6 +49,7 @@ export function FindBar({
   const [showReplace, setShowReplace] = useState(find.withReplace);
   const field = useRef<HTMLInputElement>(null);
   const replaceField = useRef<HTMLInputElement>(null);
+  const bar = useRef<HTMLDivElement>(null);
 
   const search = (text: string, literal: boolean) => {
     setQuery(text);
@@ -54,14 +58,24 @@ export function FindBar({
     setFindQuery(editor, text, literal);
   };
 
-  // Each opening request: replace row when asked, a fresh seed from the selection, focus.
-  useEffect(() => {
-    if (find.withReplace) setShowReplace(true);
-    const seed = findSelectionSeed(editor);
-    const text = seed || query;
-    if (seed || findStateOf(editor.state).query !== text) search(text, exact);
+  const focusField = () => {
     field.current?.focus();
     field.current?.select();
+  };
+
+  // Each opening request: replace row when asked, a fresh seed from the user's selection, focus.
+  useEffect(() => {
+    if (find.withReplace) setShowReplace(true);
+    // The selection is the last hit stepped to while the bar was in use: what the field shows
+    // is the query, not that hit's old text.
+    const inBar = bar.current?.contains(document.activeElement) ?? false;
+    const seed = inBar || isFindHit(editor) ? '' : findSelectionSeed(editor);
+    const text = seed || query;
+    if (seed || findStateOf(editor.state).query !== text || findStateOf(editor.state).exact !== exact) search(text, exact);
+    focusField();
+    // A command that focused the editor on its way here does so one frame later.
+    const frame = requestAnimationFrame(focusField);
+    return () => cancelAnimationFrame(frame);
   }, [find.seq]);
 
   useEffect(() => () => clearFind(editor), [editor]);
@@ -71,10 +85,22 @@ export function FindBar({
   const note = stickyNote(status.count, stickyHits.length);
 
   const close = () => {
+    caretAfterFind(editor);
     store.closeFind();
     editor.commands.focus();
   };
+  // The page's search follows the field; should they ever differ, replacing would act on hits the
+  // user does not see.
+  const inStep = () => {
+    const state = findStateOf(editor.state);
+    if (state.query !== query || state.exact !== exact) setFindQuery(editor, query, exact);
+  };
+  const replaceOne = () => {
+    inStep();
+    replaceCurrentMatch(editor, replacement);
+  };
   const replaceAll = () => {
+    inStep();
     let total = replaceAllMatches(editor, replacement);
     for (const sticky of stickyHits) {
       const result = replaceHits(textOf(sticky), query, exact, replacement);
@@ -101,7 +127,7 @@ export function FindBar({
   const onReplaceKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') {
       event.preventDefault();
-      replaceCurrentMatch(editor, replacement);
+      replaceOne();
     } else if (event.key === 'Escape') {
       event.preventDefault();
       close();
@@ -109,7 +135,7 @@ export function FindBar({
   };
 
   return (
-    <div className="find-bar">
+    <div className="find-bar" ref={bar}>
       <div className="find-row">
         <button
           type="button"
@@ -117,7 +143,10 @@ export function FindBar({
           aria-label={showReplace ? 'Değiştirmeyi gizle' : 'Değiştirmeyi göster'}
           aria-expanded={showReplace}
           title="Bul ve değiştir (Ctrl+H)"
-          onClick={() => setShowReplace(!showReplace)}
+          onClick={() => {
+            setShowReplace(!showReplace);
+            field.current?.focus();
+          }}
         >
           {showReplace ? '▾' : '▸'}
         </button>
@@ -169,7 +198,7 @@ export function FindBar({
             onChange={(event) => setReplacement(event.currentTarget.value)}
             onKeyDown={onReplaceKey}
           />
-          <button type="button" className="btn" disabled={status.count === 0} onClick={() => replaceCurrentMatch(editor, replacement)}>
+          <button type="button" className="btn" disabled={status.count === 0} onClick={replaceOne}>
             Değiştir
           </button>
           <button type="button" className="btn" disabled={status.count === 0 && stickyHits.length === 0} onClick={replaceAll}>

@@ -7,6 +7,8 @@ import { useAppSelector } from '../../state/useAppState';
 import { displayTitle } from '../displayTitle';
 import { installEditorStyle } from './editorStyle';
 import { FindBar } from './FindBar';
+import { foundStickies, NONE_FOUND } from './stickyFind';
+import { textLineBoxes } from './textLineBoxes';
 import { PageHead } from './PageHead';
 import { downloadMarkdown, printInLightTheme } from './pageExport';
 import { Toolbar } from './Toolbar';
@@ -66,6 +68,7 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
       innerWidth: canvas?.clientWidth ?? 0,
       scrollTop: canvas?.scrollTop ?? 0,
       visibleHeight: canvas?.clientHeight ?? 0,
+      text: canvas ? textLineBoxes(canvas, column?.querySelector('.page-head') ?? null, column?.querySelector('.editor-host .tiptap') ?? null) : undefined,
     };
   }, []);
   // A note turned into page text ends up as paragraphs after the last block, with the caret there.
@@ -118,7 +121,14 @@ export function PageView({ store, page, userId }: { store: AppStore; page: PageR
           <div ref={setHost} className="editor-host" hidden={!snapshot.ready || failed} />
         </div>
         {source && !failed && (
-          <StickyLayer ref={stickyLayer} source={source} canvas={canvasGeometry} editor={paragraphAppender} toast={toast} />
+          <StickyLayer
+            ref={stickyLayer}
+            source={source}
+            canvas={canvasGeometry}
+            editor={paragraphAppender}
+            toast={toast}
+            found={find && editor ? foundStickies(editor, snapshot.stickies) : NONE_FOUND}
+          />
         )}
       </div>
     </section>

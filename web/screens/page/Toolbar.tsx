@@ -7,8 +7,9 @@ import { errorText } from '../../storage/errorText';
 import { canShowDialog } from '../dialog/DialogHost';
 import { Icon } from '../Icon';
 import { useOpenMenu } from '../menu/MenuHost';
-import { command, divider, heading } from '../menu/menuTypes';
+import { command, divider, heading, type MenuEntry } from '../menu/menuTypes';
 import { BLOCK_NAMES, blockMenu, focused, fontMenu, sizeMenu } from './toolbarMenus';
+import { useToolbarFold } from './useToolbarFold';
 import './Toolbar.css';
 
 /** The image types the image button accepts. */
@@ -48,47 +49,105 @@ export function Toolbar({
     editor.commands.focus();
     action(editor);
   };
-  const menu = (build: (editor: Editor) => Parameters<typeof openMenu>[0]['entries'], narrow = false, alignRight = false) =>
+  const menuWith = (build: (editor: Editor, button: HTMLElement) => MenuEntry[], narrow = false, alignRight = false) =>
     (event: React.MouseEvent<HTMLButtonElement>) => {
       if (!editor) return;
       const element = event.currentTarget;
       editor.commands.focus();
-      openMenu({ entries: build(editor), anchor: { kind: 'button', element, alignRight }, narrow });
+      openMenu({ entries: build(editor, element), anchor: { kind: 'button', element, alignRight }, narrow });
     };
+  const menu = (build: (editor: Editor) => MenuEntry[], narrow = false, alignRight = false) => menuWith((e) => build(e), narrow, alignRight);
+  const row = useRef<HTMLDivElement>(null);
+  const fold = useToolbarFold(row);
 
   const blockName = format ? BLOCK_NAMES[format.block] : BLOCK_NAMES.paragraph;
   const family = format?.fontFamily ? FONT_FAMILIES.find((f) => f.key === format.fontFamily) : undefined;
   const size = format ? formatPoints(format.fontSize ?? NOMINAL_BLOCK_SIZE[format.block]) : formatPoints(NOMINAL_BLOCK_SIZE.paragraph);
 
+  const toggleList = (kind: 'bullet' | 'ordered' | 'task') => (e: Editor) => {
+    const chain = e.chain();
+    (kind === 'bullet' ? chain.toggleBulletList() : kind === 'ordered' ? chain.toggleOrderedList() : chain.toggleTaskList()).run();
+  };
+  const insertTable = (e: Editor) => e.chain().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run();
+  const openDrawing = () => store.openDialog({ type: 'drawing', pageId, src: null });
+  const listHighlights = () => store.openDialog({ type: 'highlights' });
+  const pickImage = () => fileInput.current?.click();
+
+  // What a fold moved off the row, at the top of the "…" menu.
+  const folded = (e: Editor, more: HTMLElement): MenuEntry[] => {
+    const entries: MenuEntry[] = [];
+    if (fold >= 6) {
+      entries.push(
+        command(`Yazı tipi: ${family?.name ?? 'Varsayılan'}`, () => openMenu({ entries: fontMenu(e, format!), anchor: { kind: 'button', element: more, alignRight: true } })),
+        command(`Yazı boyutu: ${size}`, () => openMenu({ entries: sizeMenu(e, format!), anchor: { kind: 'button', element: more, alignRight: true }, narrow: true })),
+      );
+    }
+    if (fold >= 2) {
+      entries.push(
+        command('Madde işaretli liste', () => run(toggleList('bullet'))(), { checked: format?.bulletList }),
+        command('Numaralı liste', () => run(toggleList('ordered'))(), { checked: format?.orderedList }),
+        command('Yapılacak listesi', () => run(toggleList('task'))(), { checked: format?.taskList }),
+      );
+    }
+    if (fold >= 3) {
+      entries.push(
+        heading('Fosforlu kalem', true),
+        {
+          kind: 'colors',
+          colors: HIGHLIGHT_COLORS.map((colour) => ({ key: colour.key, name: `${colour.name} fosforlu`, color: colour.swatch })),
+          current: format?.highlight ?? '',
+          onPick: (key) => run((x) => x.chain().toggleHighlight({ color: key }).run())(),
+        },
+        command('Fosforlu işaretlenenleri listele', run(listHighlights), { disabled: !canShowDialog('highlights') }),
+      );
+    }
+    if (fold >= 4) {
+      entries.push(
+        command('Tablo ekle', run(insertTable)),
+        command('Kod bloğu', run((x) => x.chain().toggleCodeBlock().run()), { checked: format?.codeBlock }),
+        command('Metin kutusu ekle', () => actions.addSticky('text')),
+        command('Resim ekle', run(pickImage)),
+      );
+    }
+    if (fold >= 5) {
+      entries.push(command('Çizim kutusu ekle', run(openDrawing), { disabled: !canShowDialog('drawing') }), command('Post-it ekle', () => actions.addSticky('note')));
+    }
+    return entries.length > 0 ? [...entries, divider] : entries;
+  };
+
   return (
     <div className="toolbars">
-      <div className="toolbar" role="toolbar" aria-label="Biçim araçları">
+      <div ref={row} className={'toolbar' + (fold >= 1 ? ' toolbar-compact' : '')} role="toolbar" aria-label="Biçim araçları">
         <button type="button" className="tool-menu tool-block" disabled={off} aria-label={`Paragraf türü: ${blockName}`} onClick={menu((e) => blockMenu(e, format!))}>
           {blockName}
           <Icon name="chevron" size={13} />
         </button>
-        <button
-          type="button"
-          className="tool-menu tool-font"
-          disabled={off}
-          aria-label={`Yazı tipi: ${family?.name ?? 'Varsayılan'}`}
-          title="Yazı tipi"
-          onClick={menu((e) => fontMenu(e, format!))}
-        >
-          <span style={family ? { fontFamily: family.stack } : undefined}>{family?.name ?? 'Yazı tipi'}</span>
-          <Icon name="chevron" size={13} />
-        </button>
-        <button
-          type="button"
-          className="tool-menu tool-size"
-          disabled={off}
-          aria-label={`Yazı boyutu: ${size} punto`}
-          title="Yazı boyutu (punto)"
-          onClick={menu((e) => sizeMenu(e, format!), true)}
-        >
-          {size}
-          <Icon name="chevron" size={13} />
-        </button>
+        {fold < 6 && (
+          <>
+            <button
+              type="button"
+              className="tool-menu tool-font"
+              disabled={off}
+              aria-label={`Yazı tipi: ${family?.name ?? 'Varsayılan'}`}
+              title="Yazı tipi"
+              onClick={menu((e) => fontMenu(e, format!))}
+            >
+              <span style={family ? { fontFamily: family.stack } : undefined}>{family?.name ?? 'Yazı tipi'}</span>
+              <Icon name="chevron" size={13} />
+            </button>
+            <button
+              type="button"
+              className="tool-menu tool-size"
+              disabled={off}
+              aria-label={`Yazı boyutu: ${size} punto`}
+              title="Yazı boyutu (punto)"
+              onClick={menu((e) => sizeMenu(e, format!), true)}
+            >
+              {size}
+              <Icon name="chevron" size={13} />
+            </button>
+          </>
+        )}
         <Separator />
         <Tool label="Kalın" title="Kalın (Ctrl+B)" pressed={format?.bold} disabled={off} onClick={run((e) => e.chain().toggleBold().run())}>
           <b>K</b>
@@ -99,71 +158,83 @@ export function Toolbar({
         <Tool label="Altı çizili" title="Altı çizili (Ctrl+U)" pressed={format?.underline} disabled={off} onClick={run((e) => e.chain().toggleUnderline().run())}>
           <u>A</u>
         </Tool>
-        <Separator />
-        <span className="tool-highlighter" aria-hidden="true">
-          <Icon name="highlighter" />
-        </span>
-        {HIGHLIGHT_COLORS.map((colour) => (
-          <button
-            key={colour.key}
-            type="button"
-            className="tool-swatch"
-            disabled={off}
-            aria-label={`${colour.name} fosforlu`}
-            title={`${colour.name} fosforlu kalem`}
-            aria-pressed={format?.highlight === colour.key}
-            style={{ background: colour.swatch }}
-            onClick={run((e) => e.chain().toggleHighlight({ color: colour.key }).run())}
-          />
-        ))}
-        <Tool label="Fosforlu işaretlenenleri listele" disabled={off || !canShowDialog('highlights')} onClick={run(() => store.openDialog({ type: 'highlights' }))}>
-          <Icon name="list" />
-        </Tool>
-        <Separator />
-        <Tool label="Madde işaretli liste" pressed={format?.bulletList} disabled={off} onClick={run((e) => e.chain().toggleBulletList().run())}>
-          <Icon name="list" />
-        </Tool>
-        <Tool label="Numaralı liste" pressed={format?.orderedList} disabled={off} onClick={run((e) => e.chain().toggleOrderedList().run())}>
-          <Icon name="ordered" />
-        </Tool>
-        <Tool label="Yapılacak listesi" pressed={format?.taskList} disabled={off} onClick={run((e) => e.chain().toggleTaskList().run())}>
-          <Icon name="tasks" />
-        </Tool>
-        <Separator />
-        <TextTool disabled={off} onClick={run((e) => e.chain().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run())} icon="table">
-          Tablo ekle
-        </TextTool>
-        <TextTool disabled={off} pressed={format?.codeBlock} onClick={run((e) => e.chain().toggleCodeBlock().run())} icon="code">
-          Kod bloğu
-        </TextTool>
-        <TextTool title="Metin kutusu ekle" disabled={off} onClick={() => actions.addSticky('text')} icon="textbox">
-          Metin kutusu
-        </TextTool>
-        <TextTool title="Resim ekle" disabled={off} onClick={run(() => fileInput.current?.click())} icon="image">
-          Resim
-        </TextTool>
-        <TextTool
-          title="Çizim kutusu ekle"
-          className="tool-drawing"
-          disabled={off || !canShowDialog('drawing')}
-          onClick={run(() => store.openDialog({ type: 'drawing', pageId, src: null }))}
-          icon="drawing"
-        >
-          Çizim
-        </TextTool>
-        <TextTool title="Post-it ekle" className="tool-sticky" disabled={off} onClick={() => actions.addSticky('note')} icon="note">
-          Post-it
-        </TextTool>
+        {fold < 3 && (
+          <>
+            <Separator />
+            <span className="tool-highlighter" aria-hidden="true">
+              <Icon name="highlighter" />
+            </span>
+            {HIGHLIGHT_COLORS.map((colour) => (
+              <button
+                key={colour.key}
+                type="button"
+                className="tool-swatch"
+                disabled={off}
+                aria-label={`${colour.name} fosforlu`}
+                title={`${colour.name} fosforlu kalem`}
+                aria-pressed={format?.highlight === colour.key}
+                style={{ background: colour.swatch }}
+                onClick={run((e) => e.chain().toggleHighlight({ color: colour.key }).run())}
+              />
+            ))}
+            <Tool label="Fosforlu işaretlenenleri listele" disabled={off || !canShowDialog('highlights')} onClick={run(listHighlights)}>
+              <Icon name="list" />
+            </Tool>
+          </>
+        )}
+        {fold < 2 && (
+          <>
+            <Separator />
+            <Tool label="Madde işaretli liste" pressed={format?.bulletList} disabled={off} onClick={run(toggleList('bullet'))}>
+              <Icon name="list" />
+            </Tool>
+            <Tool label="Numaralı liste" pressed={format?.orderedList} disabled={off} onClick={run(toggleList('ordered'))}>
+              <Icon name="ordered" />
+            </Tool>
+            <Tool label="Yapılacak listesi" pressed={format?.taskList} disabled={off} onClick={run(toggleList('task'))}>
+              <Icon name="tasks" />
+            </Tool>
+          </>
+        )}
+        {fold < 5 && <Separator />}
+        {fold < 4 && (
+          <>
+            <TextTool title="Tablo ekle" disabled={off} onClick={run(insertTable)} icon="table">
+              Tablo ekle
+            </TextTool>
+            <TextTool title="Kod bloğu" disabled={off} pressed={format?.codeBlock} onClick={run((e) => e.chain().toggleCodeBlock().run())} icon="code">
+              Kod bloğu
+            </TextTool>
+            <TextTool title="Metin kutusu ekle" disabled={off} onClick={() => actions.addSticky('text')} icon="textbox">
+              Metin kutusu
+            </TextTool>
+            <TextTool title="Resim ekle" disabled={off} onClick={run(pickImage)} icon="image">
+              Resim
+            </TextTool>
+          </>
+        )}
+        {fold < 5 && (
+          <>
+            <TextTool title="Çizim kutusu ekle" className="tool-drawing" disabled={off || !canShowDialog('drawing')} onClick={run(openDrawing)} icon="drawing">
+              Çizim
+            </TextTool>
+            <TextTool title="Post-it ekle" className="tool-sticky" disabled={off} onClick={() => actions.addSticky('note')} icon="note">
+              Post-it
+            </TextTool>
+          </>
+        )}
         <div className="toolbar-gap" />
-        <Tool label="Sayfada bul" title="Sayfada bul (Ctrl+F)" disabled={off} onClick={run(() => store.openFind(false))}>
+        {/* The find bar takes the focus itself; focusing the page first would leave its hit selected under the typing. */}
+        <Tool label="Sayfada bul" title="Sayfada bul (Ctrl+F)" disabled={off} onClick={() => store.openFind(false)}>
           <Icon name="find" />
         </Tool>
         <Tool
           label="Sayfa işlemleri"
           title="Sayfa işlemleri: geçmiş, dışa aktarma"
           disabled={off}
-          onClick={menu(
-            () => [
+          onClick={menuWith(
+            (e, more) => [
+              ...folded(e, more),
               command('Sayfada bul (Ctrl+F)', () => store.openFind(false)),
               command('Bul ve değiştir (Ctrl+H)', () => store.openFind(true)),
               command('Sayfa geçmişi', () => store.openDialog({ type: 'history', pageId })),
@@ -281,7 +352,7 @@ function TextTool({
       onClick={onClick}
     >
       {icon && <Icon name={icon} />}
-      {children}
+      <span className="tool-text-label">{children}</span>
     </button>
   );
 }

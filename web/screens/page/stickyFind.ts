@@ -1,4 +1,6 @@
-import { foldForFind } from '../../editor';
+import type { Editor } from '@tiptap/core';
+import { findStateOf, foldForFind } from '../../editor';
+import type { StickyEntry } from '../../state/PageSource';
 
 /** Start offsets of the non-overlapping hits of `query` in `text` (folded unless `exact`). */
 export function hitsIn(text: string, query: string, exact: boolean): number[] {
@@ -30,4 +32,14 @@ export function stickyNote(pageCount: number, stickyCount: number): string | nul
   if (stickyCount === 0) return null;
   const text = `${stickyCount} kutuda geçiyor (çerçeveyle işaretlendi).`;
   return pageCount > 0 ? `Ayrıca ${text}` : text;
+}
+
+/** No note framed. */
+export const NONE_FOUND: ReadonlySet<string> = new Set();
+
+/** The ids of the notes whose text holds the editor's running search, which the find bar says it frames. */
+export function foundStickies(editor: Editor, stickies: readonly StickyEntry[]): ReadonlySet<string> {
+  const { query, exact } = findStateOf(editor.state);
+  if (query === '') return NONE_FOUND;
+  return new Set(stickies.filter((s) => typeof s.text === 'string' && hitsIn(s.text, query, exact).length > 0).map((s) => s.id));
 }

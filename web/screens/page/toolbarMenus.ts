@@ -37,6 +37,8 @@ export function fontMenu(editor: Editor, format: ActiveFormat): MenuEntry[] {
     ...FONT_FAMILIES.map((family) =>
       command(family.name, () => focused(editor).setFont({ family: family.key }).run(), {
         font: family.stack,
+        // Caveat's letters are small beside the other faces' at one size.
+        fontScale: family.key === 'hand' ? 1.35 : undefined,
         checked: format.fontFamily === family.key,
       }),
     ),

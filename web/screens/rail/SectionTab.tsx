@@ -3,9 +3,9 @@ import type { AppStore } from '../../state/AppStore';
 import type { SectionRow } from '../../state/types';
 import { draggedItem, startDrag } from '../dnd/dragItem';
 import { dropClass } from '../dnd/dropClass';
-import { sectionTabDrop } from '../dnd/dropRules';
+import { canNestSection, sectionTabDrop } from '../dnd/dropRules';
 import { useDropTarget } from '../dnd/useDropTarget';
-import { verticalZone } from '../dnd/zones';
+import { ROW_THRESHOLD, verticalZone } from '../dnd/zones';
 import { Icon } from '../Icon';
 import { useContextMenu } from '../menu/MenuHost';
 import { sectionMenu } from '../menus/sectionMenu';
@@ -40,7 +40,9 @@ export function SectionTab({
     store,
     (item, event) => {
       const rect = event.currentTarget.getBoundingClientRect();
-      return sectionTabDrop(item, section.id, verticalZone(event.clientY, rect.top, rect.height, 0.5), tabs);
+      const nestable = item.kind === 'section' && canNestSection(store.getState().sections, item.id, section.id);
+      const zone = verticalZone(event.clientY, rect.top, rect.height, nestable ? ROW_THRESHOLD : 0.5);
+      return sectionTabDrop(item, section.id, zone, tabs);
     },
     onDropped,
   );

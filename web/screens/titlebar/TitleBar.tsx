@@ -3,6 +3,7 @@ import type { SaveState } from '../../state/types';
 import { useAppSelector } from '../../state/useAppState';
 import { canShowDialog } from '../dialog/DialogHost';
 import { Icon } from '../Icon';
+import type { FoldedPanels } from '../MainLayout';
 import { useOpenMenu } from '../menu/MenuHost';
 import { notebookMenu } from '../menus/notebookMenu';
 import { settingsMenu } from '../menus/settingsMenu';
@@ -17,8 +18,9 @@ export const SAVE_LABELS: Record<SaveState, string> = {
   error: 'Kaydedilemedi',
 };
 
-/** The top bar: tree toggle, name, notebook menu, save state, search, quick note, theme, board, settings. */
-export function TitleBar({ store }: { store: AppStore }) {
+/**
+ * The top bar: tree toggle (in a narrow window, `panels`: it opens the folded panels' overlay), name, notebook menu, save state, search, quick note, theme, board, settings. */
+export function TitleBar({ store, panels }: { store: AppStore; panels: FoldedPanels | null }) {
   const openMenu = useOpenMenu();
   const notebookName = useAppSelector(store, (s) => s.notebooks.find((n) => n.id === s.notebookId)?.name ?? null);
   const saveState = useAppSelector(store, (s) => s.status.saveState);
@@ -34,8 +36,8 @@ export function TitleBar({ store }: { store: AppStore }) {
         className="icon-button"
         aria-label="Defter ağacını aç ya da kapat"
         title="Defter ağacını aç ya da kapat"
-        aria-expanded={sidebarOpen}
-        onClick={() => store.toggleSidebar()}
+        aria-expanded={panels ? panels.open : sidebarOpen}
+        onClick={() => (panels ? panels.toggle() : store.toggleSidebar())}
       >
         <Icon name="sidebar" />
       </button>
@@ -57,7 +59,7 @@ export function TitleBar({ store }: { store: AppStore }) {
       </button>
       <span className="save-state" role="status">
         <span className={'save-dot' + dotClass} aria-hidden="true" />
-        {SAVE_LABELS[saveState]}
+        <span className="titlebar-label">{SAVE_LABELS[saveState]}</span>
       </span>
       <div className="titlebar-gap" />
       <button
@@ -73,7 +75,7 @@ export function TitleBar({ store }: { store: AppStore }) {
       <div className="titlebar-gap" />
       <button type="button" className="icon-button quick-note" title="Hızlı not (Alt+N)" onClick={() => void store.quickNote()}>
         <Icon name="bolt" />
-        Hızlı not
+        <span className="titlebar-label">Hızlı not</span>
       </button>
       <div className="theme-switch" role="group">
         <button type="button" aria-pressed={theme === 'light'} onClick={() => store.setTheme('light')}>
@@ -90,7 +92,7 @@ export function TitleBar({ store }: { store: AppStore }) {
         disabled={!canShowDialog('board')}
         onClick={() => store.openDialog({ type: 'board' })}>
         <Icon name="board" />
-        Pano
+        <span className="titlebar-label">Pano</span>
         <span className="count-badge">{stickyTotal}</span>
       </button>
       <button
