@@ -57,8 +57,10 @@ export async function restoreBackup({ file, label, uploadImage, send, onProgress
   let missingImages = 0;
   for (const [i, image] of backup.images.entries()) {
     onProgress(`Resimler yükleniyor… ${i + 1} / ${backup.images.length}`);
+    // Outside the upload's failures: an entry that unpacks beyond its limit refuses the whole backup.
+    const bytes = image.bytes();
     try {
-      urls.set(image.id, (await uploadImage(new Blob([image.bytes as Uint8Array<ArrayBuffer>], { type: image.mime }))).url);
+      urls.set(image.id, (await uploadImage(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: image.mime }))).url);
     } catch {
       missingImages++;
     }
