@@ -1,7 +1,7 @@
 import { ApiError } from '../ApiError';
+import { inflateCapped } from '../cappedInflate';
 import { IMAGE_SIZE_LIMIT } from '../ImageStore';
 import { fieldsOf } from '../treeInput';
-import { inflateCapped } from './cappedInflate';
 import { readZipDirectory, type ZipEntry } from './zipDirectory';
 
 /** An image carried by a backup archive. */

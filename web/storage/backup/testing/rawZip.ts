@@ -1,4 +1,4 @@
-import { deflateSync } from 'fflate';
+import { deflateRawSync } from 'node:zlib';
 
 /** An entry written as given: its packed bytes and the size it claims, true or not. */
 export interface RawEntry {
@@ -12,7 +12,7 @@ export interface RawEntry {
 
 /** A deflated entry that claims `declaredSize` (its true size unless told otherwise). */
 export function deflatedEntry(name: string, content: Uint8Array, declaredSize = content.length): RawEntry {
-  return { name, method: 8, packed: deflateSync(content, { level: 1 }), declaredSize };
+  return { name, method: 8, packed: new Uint8Array(deflateRawSync(content, { level: 1 })), declaredSize };
 }
 
 const encoder = new TextEncoder();

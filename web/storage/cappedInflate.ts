@@ -1,4 +1,4 @@
-import { Inflate } from 'fflate';
+import { Inflate, Unzlib } from 'fflate';
 
 /**
  * Compressed bytes handed to the inflater in one step. Deflate expands at most about 1032 times,
@@ -10,18 +10,20 @@ const STEP = 16 * 1024;
 export type CappedInflate = { bytes: Uint8Array } | { failure: 'over-cap' | 'broken' };
 
 /**
- * Inflates raw deflate data, stopping as soon as the output passes `cap` bytes; a zip bomb thus
- * costs at most the cap plus one step, never what it expands to.
+ * Inflates deflate data (raw as in a zip entry, or in a zlib wrapper), stopping as soon as the
+ * output passes `cap` bytes; a bomb thus costs at most the cap plus one step, never what it
+ * expands to.
  */
-export function inflateCapped(data: Uint8Array, cap: number): CappedInflate {
+export function inflateCapped(data: Uint8Array, cap: number, wrapper: 'raw' | 'zlib' = 'raw'): CappedInflate {
   const chunks: Uint8Array[] = [];
   let total = 0;
   let over = false;
-  const inflater = new Inflate((chunk) => {
+  const take = (chunk: Uint8Array) => {
     total += chunk.length;
     if (total > cap) over = true;
     else chunks.push(chunk);
-  });
+  };
+  const inflater = wrapper === 'zlib' ? new Unzlib(take) : new Inflate(take);
   try {
     for (let at = 0; ; at += STEP) {
       const end = Math.min(at + STEP, data.length);
