@@ -100,9 +100,8 @@ std::expected<UniqueFd, int> open_in_notes(const fs::path& folder, std::string_v
 constexpr std::string_view kNotRegularText =
     "Dosya okunamadı: bu ad bir dosyanın değil, bir kanalın ya da aygıtın adı.";
 
-std::string too_large_text() {
-  return "Dosya okunamadı: dosya " + std::to_string(kMaxNotesFileBytes / (1024 * 1024)) +
-         " MiB sınırından büyük.";
+std::string over_limit_text() {
+  return "dosya " + std::to_string(kMaxNotesFileBytes / (1024 * 1024)) + " MiB sınırından büyük.";
 }
 
 struct WrittenFile {
@@ -186,7 +185,7 @@ Result<std::string> depo_oku(const Shell& shell, std::string_view yol) {
     case kNotRegularFile:
       return fail(std::string(kNotRegularText));
     case EFBIG:
-      return fail(too_large_text());
+      return fail("Dosya okunamadı: " + over_limit_text());
     default:
       return fail("Dosya okunamadı: " + os_error_text(bytes.error()));
   }
@@ -201,6 +200,8 @@ Result<StoreEntry> depo_yaz(const Shell& shell, const std::vector<std::uint8_t>*
   auto folder = resolve_notes_folder(shell);
   if (!folder) return fail(folder.error());
   if (!is_valid_notes_path(*yol)) return fail(invalid_path_text(*yol));
+  // What the read would refuse is never written: the page could not open it again.
+  if (raw_body->size() > kMaxNotesFileBytes) return fail("Dosya yazılamadı: " + over_limit_text());
 
   auto written = write_in_notes(*folder, *yol, std::as_bytes(std::span(*raw_body)));
   if (!written) return fail("Dosya yazılamadı: " + written.error());
