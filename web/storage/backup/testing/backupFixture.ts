@@ -48,7 +48,7 @@ export async function backupFixture() {
 }
 
 /** The archive side wired to a service as the window wires it to the request client. */
-export function backupWiring(backend: LocalBackend): Pick<BuildBackupOptions, 'load' | 'fetchImage'> & Pick<RestoreBackupOptions, 'uploadImage' | 'send'> {
+export function backupWiring(backend: LocalBackend): Pick<BuildBackupOptions, 'load' | 'fetchImage'> & Required<Pick<RestoreBackupOptions, 'uploadImage' | 'send' | 'journal'>> {
   return {
     load: async () => (await backend.handle('GET', '/api/export')) as BackupDocument,
     fetchImage: (id) => backend.fileBytes(id),
@@ -58,5 +58,9 @@ export function backupWiring(backend: LocalBackend): Pick<BuildBackupOptions, 'l
       return backend.upload(form);
     },
     send: (batch) => backend.importBatch(batch),
+    journal: {
+      begin: (plan) => backend.handle('POST', '/api/import?restore=begin', plan),
+      end: () => backend.handle('POST', '/api/import?restore=end'),
+    },
   };
 }
