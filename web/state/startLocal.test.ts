@@ -15,13 +15,14 @@ function tree(title: string): TreeView {
 }
 
 /** A notes service whose start-up ends when the test says so, with `kept` as its kept tree. */
-function startingService(kept: KeptStart | null) {
+function startingService(kept: KeptStart | null, startNotice: string | null = null) {
   let finish = () => {};
   const ready = new Promise<void>((resolve) => (finish = resolve));
   const opened: string[] = [];
   const service = {
     ready,
     keptStart: Promise.resolve(kept),
+    startNotice,
     onTreeChange: () => () => undefined,
     onProblem: () => () => undefined,
     onLockClosed: () => () => undefined,
@@ -62,5 +63,15 @@ describe('the local start-up with a kept tree', () => {
     finish();
     await started;
     expect(store.getState()).toMatchObject({ treeLoaded: true, pages: [{ title: 'Güncel başlık' }] });
+  });
+
+  it('tells once what the start-up had to say, as the service is ready', async () => {
+    const notice = 'Önceki geri yükleme yarıda kalmıştı; notlarına bir şey eklenmemişti. Yedek dosyan duruyor, yeniden geri yükleyebilirsin.';
+    const { service, finish } = startingService(null, notice);
+    const store = new AppStore({ api: fakeApi(tree('Güncel başlık')).api, startLocal: (s) => startLocal(s, { backend: () => service }).then(() => undefined) });
+    const started = store.init();
+    finish();
+    await started;
+    expect(store.getState().toasts.map(({ text, kind }) => ({ text, kind }))).toEqual([{ text: notice, kind: 'info' }]);
   });
 });
