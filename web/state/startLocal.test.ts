@@ -15,14 +15,13 @@ function tree(title: string): TreeView {
 }
 
 /** A notes service whose start-up ends when the test says so, with `kept` as its kept tree. */
-function startingService(kept: KeptStart | null, startNotice: string | null = null) {
+function startingService(kept: KeptStart | null) {
   let finish = () => {};
   const ready = new Promise<void>((resolve) => (finish = resolve));
   const opened: string[] = [];
   const service = {
     ready,
     keptStart: Promise.resolve(kept),
-    startNotice,
     onTreeChange: () => () => undefined,
     onProblem: () => () => undefined,
     onLockClosed: () => () => undefined,
@@ -40,6 +39,17 @@ function startingService(kept: KeptStart | null, startNotice: string | null = nu
 }
 
 describe('the local start-up with a kept tree', () => {
+  it('tells once what the start-up had to say, as the service is ready', async () => {
+    const notice = 'Önceki geri yükleme yarıda kalmıştı; notlarına bir şey eklenmemişti. Yedek dosyan duruyor, yeniden geri yükleyebilirsin.';
+    const { service, finish } = startingService(null);
+    const noticing = { ...service, startNotice: notice } as LocalNotes;
+    const store = new AppStore({ api: fakeApi(tree('Güncel başlık')).api, startLocal: (s) => startLocal(s, { backend: () => noticing }).then(() => undefined) });
+    const started = store.init();
+    finish();
+    await started;
+    expect(store.getState().toasts.map(({ text, kind }) => ({ text, kind }))).toEqual([{ text: notice, kind: 'info' }]);
+  });
+
   it('shows the kept tree and opens its page before the service is ready, then the tree the service answers', async () => {
     const { service, finish, opened } = startingService({ me: ME as KeptStart['me'], tree: tree('Saklı başlık') });
     const store = new AppStore({ api: fakeApi(tree('Güncel başlık')).api, startLocal: (s) => startLocal(s, { backend: () => service }).then(() => undefined) });
@@ -63,15 +73,5 @@ describe('the local start-up with a kept tree', () => {
     finish();
     await started;
     expect(store.getState()).toMatchObject({ treeLoaded: true, pages: [{ title: 'Güncel başlık' }] });
-  });
-
-  it('tells once what the start-up had to say, as the service is ready', async () => {
-    const notice = 'Önceki geri yükleme yarıda kalmıştı; notlarına bir şey eklenmemişti. Yedek dosyan duruyor, yeniden geri yükleyebilirsin.';
-    const { service, finish } = startingService(null, notice);
-    const store = new AppStore({ api: fakeApi(tree('Güncel başlık')).api, startLocal: (s) => startLocal(s, { backend: () => service }).then(() => undefined) });
-    const started = store.init();
-    finish();
-    await started;
-    expect(store.getState().toasts.map(({ text, kind }) => ({ text, kind }))).toEqual([{ text: notice, kind: 'info' }]);
   });
 });

@@ -1,10 +1,8 @@
 import { strToU8, zipSync } from 'fflate';
 import { describe, expect, it, vi } from 'vitest';
-import * as Y from 'yjs';
-import { bytesToBase64 } from './base64';
 import { backupLabel } from './backup/backupLabel';
 import { restoreBackup } from './backup/restoreBackup';
-import { backupWiring, PNG } from './backup/testing/backupFixture';
+import { backupWiring, paragraphContent, PNG } from './backup/testing/backupFixture';
 import type { FolderStorage } from './FolderStorage';
 import type { LocalBackend } from './LocalBackend';
 import { restoreJournalPath } from './restoreJournal';
@@ -17,14 +15,6 @@ const id = (n: number) => `bbbbbbbb-0000-4000-8000-${n.toString().padStart(12, '
 const JOURNAL = restoreJournalPath('d1');
 const RESTORED = `Arşiv (${backupLabel('2026-05-03T10:00:00.000Z')})`;
 
-function content(text: string): string {
-  const doc = new Y.Doc();
-  const paragraph = new Y.XmlElement('paragraph');
-  doc.getXmlFragment('default').push([paragraph]);
-  paragraph.insert(0, [new Y.XmlText(text)]);
-  return bytesToBase64(Y.encodeStateAsUpdate(doc));
-}
-
 /** A backup of one notebook with a section, a sub-section, 201 pages (two batches) and a picture. */
 function backupZip(): Blob {
   const document = {
@@ -36,7 +26,7 @@ function backupZip(): Blob {
       { id: id(1), notebookId: id(0), parentId: null, name: 'Bölüm', color: 'red', position: 1 },
       { id: id(2), notebookId: id(0), parentId: id(1), name: 'Konu', color: 'red', position: 1 },
     ],
-    pages: Array.from({ length: 201 }, (_, i) => ({ id: id(100 + i), sectionId: id(i % 2 === 0 ? 1 : 2), parentId: null, title: `S${i}`, position: i, createdAt: null, contentUpdatedAt: null, ydoc: content(`metin ${i}`) })),
+    pages: Array.from({ length: 201 }, (_, i) => ({ id: id(100 + i), sectionId: id(i % 2 === 0 ? 1 : 2), parentId: null, title: `S${i}`, position: i, createdAt: null, contentUpdatedAt: null, ydoc: paragraphContent(`metin ${i}`) })),
   };
   return new Blob([zipSync({ 'yedek.json': strToU8(JSON.stringify(document)), [`resimler/${id(9)}.png`]: PNG }) as Uint8Array<ArrayBuffer>]);
 }
