@@ -1,8 +1,6 @@
 import type * as Y from 'yjs';
 import { exportAll, type BackupDocument } from './backupExport';
 import { importBatch } from './backupImport';
-import { beginRestoreJournal, endRestoreJournal, restorePlanOf } from './restoreJournal';
-import { undoUnfinishedRestore } from './undoRestore';
 import { DeviceFileDoc } from './DeviceFileDoc';
 import { takeEarlyKeptTree, type EarlyKeptTree } from './EarlyAnswers';
 import { plainCodec, type FileCodec } from './FileCodec';
@@ -31,6 +29,7 @@ import { PageSummaries, type SummaryHost } from './PageSummaries';
 import type { PageSummary, StickySummary } from './PageSummary';
 import { pageCodec } from './pageCodec';
 import { RecentListingStorage } from './RecentListingStorage';
+import { beginRestoreJournal, endRestoreJournal, restorePlanOf } from './restoreJournal';
 import { routeRequest } from './routeRequest';
 import { SectionLocks } from './SectionLocks';
 import { Settler } from './Settler';
@@ -43,6 +42,7 @@ import { isoNow, type PageView } from './TreeCore';
 import type { TrashRow } from './trashOperations';
 import { unreadTreeFileError } from './treeErrors';
 import type { TreeView } from './treeView';
+import { undoUnfinishedRestore } from './undoRestore';
 import { sameId } from './uuid';
 import { writeWelcomePage } from './welcomePage';
 
