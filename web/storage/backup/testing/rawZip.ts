@@ -12,7 +12,7 @@ export interface RawEntry {
 
 /** A deflated entry that claims `declaredSize` (its true size unless told otherwise). */
 export function deflatedEntry(name: string, content: Uint8Array, declaredSize = content.length): RawEntry {
-  return { name, method: 8, packed: new Uint8Array(deflateRawSync(content, { level: 1 })), declaredSize };
+  return { name, method: 8, packed: new Uint8Array(deflateRawSync(content, { level: 9 })), declaredSize };
 }
 
 const encoder = new TextEncoder();
