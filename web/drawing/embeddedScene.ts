@@ -15,8 +15,17 @@ export const SCENE_KEYWORD = 'application/vnd.excalidraw+json';
 export type EmbeddedScene = { kind: 'scene'; text: string } | { kind: 'none' } | { kind: 'too-large' };
 
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-const latin1 = new TextDecoder('latin1');
 const utf8 = new TextDecoder('utf-8', { fatal: true });
+
+/**
+ * Bytes as a byte string, one character per byte. Not through a "latin1" TextDecoder: that label
+ * stands for windows-1252, which turns the bytes 0x80–0x9f into other characters.
+ */
+function byteString(bytes: Uint8Array): string {
+  let text = '';
+  for (let at = 0; at < bytes.length; at += 8192) text += String.fromCharCode(...bytes.subarray(at, at + 8192));
+  return text;
+}
 
 /** The data of the first text chunk of a PNG (the one the whiteboard reads), or null. */
 function firstTextChunk(bytes: Uint8Array): Uint8Array | null {
@@ -25,7 +34,7 @@ function firstTextChunk(bytes: Uint8Array): Uint8Array | null {
   // Each chunk: length (4 bytes, big-endian), type (4), data, CRC (4) (PNG specification, 5.3).
   for (let at = 8; at + 12 <= bytes.length; ) {
     const length = view.getUint32(at);
-    const type = latin1.decode(bytes.subarray(at + 4, at + 8));
+    const type = byteString(bytes.subarray(at + 4, at + 8));
     const end = at + 12 + length;
     if (end > bytes.length) return null;
     if (type === 'tEXt') return bytes.subarray(at + 8, at + 8 + length);
@@ -56,8 +65,8 @@ export function readEmbeddedScene(bytes: Uint8Array, limit = SCENE_LIMIT): Embed
   const chunk = firstTextChunk(bytes);
   if (!chunk) return { kind: 'none' };
   const separator = chunk.indexOf(0);
-  if (separator < 0 || latin1.decode(chunk.subarray(0, separator)) !== SCENE_KEYWORD) return { kind: 'none' };
-  const text = latin1.decode(chunk.subarray(separator + 1));
+  if (separator < 0 || byteString(chunk.subarray(0, separator)) !== SCENE_KEYWORD) return { kind: 'none' };
+  const text = byteString(chunk.subarray(separator + 1));
   if (text.length > limit) return { kind: 'too-large' };
   let wrapped: unknown;
   try {
