@@ -100,8 +100,15 @@ std::expected<UniqueFd, int> open_in_notes(const fs::path& folder, std::string_v
 constexpr std::string_view kNotRegularText =
     "Dosya okunamadı: bu ad bir dosyanın değil, bir kanalın ya da aygıtın adı.";
 
-std::string over_limit_text() {
-  return "dosya " + std::to_string(kMaxNotesFileBytes / (1024 * 1024)) + " MiB sınırından büyük.";
+std::string too_large_text() {
+  return "Dosya okunamadı: dosya " + std::to_string(kMaxNotesFileBytes / (1024 * 1024)) +
+         " MiB sınırından büyük.";
+}
+
+// What the read would refuse is never written: the page could not open it again.
+std::string write_too_large_text() {
+  return "Dosya yazılamadı: dosya " + std::to_string(kMaxNotesFileBytes / (1024 * 1024)) +
+         " MiB sınırından büyük.";
 }
 
 struct WrittenFile {
@@ -185,7 +192,7 @@ Result<std::string> depo_oku(const Shell& shell, std::string_view yol) {
     case kNotRegularFile:
       return fail(std::string(kNotRegularText));
     case EFBIG:
-      return fail("Dosya okunamadı: " + over_limit_text());
+      return fail(too_large_text());
     default:
       return fail("Dosya okunamadı: " + os_error_text(bytes.error()));
   }
@@ -200,8 +207,7 @@ Result<StoreEntry> depo_yaz(const Shell& shell, const std::vector<std::uint8_t>*
   auto folder = resolve_notes_folder(shell);
   if (!folder) return fail(folder.error());
   if (!is_valid_notes_path(*yol)) return fail(invalid_path_text(*yol));
-  // What the read would refuse is never written: the page could not open it again.
-  if (raw_body->size() > kMaxNotesFileBytes) return fail("Dosya yazılamadı: " + over_limit_text());
+  if (raw_body->size() > kMaxNotesFileBytes) return fail(write_too_large_text());
 
   auto written = write_in_notes(*folder, *yol, std::as_bytes(std::span(*raw_body)));
   if (!written) return fail("Dosya yazılamadı: " + written.error());
