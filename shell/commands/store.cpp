@@ -102,6 +102,12 @@ std::string too_large_text() {
          " MiB sınırından büyük.";
 }
 
+// What the read would refuse is never written: the page could not open it again.
+std::string write_too_large_text() {
+  return "Dosya yazılamadı: dosya " + std::to_string(kMaxNotesFileBytes / (1024 * 1024)) +
+         " MiB sınırından büyük.";
+}
+
 struct WrittenFile {
   std::uint64_t boyut = 0;
   std::uint64_t degisim = 0;
@@ -198,6 +204,7 @@ Result<StoreEntry> depo_yaz(const Shell& shell, const std::vector<std::uint8_t>*
   auto folder = resolve_notes_folder(shell);
   if (!folder) return fail(folder.error());
   if (!is_valid_notes_path(*yol)) return fail(invalid_path_text(*yol));
+  if (raw_body->size() > kMaxNotesFileBytes) return fail(write_too_large_text());
 
   auto written = write_in_notes(*folder, *yol, std::as_bytes(std::span(*raw_body)));
   if (!written) return fail("Dosya yazılamadı: " + written.error());

@@ -47,7 +47,8 @@ struct StoreEntry {
 // (read_file.h) is refused with a text naming the limit.
 [[nodiscard]] Result<std::string> depo_oku(const Shell& shell, std::string_view yol);
 
-// Replaces the file atomically; no link on its path is followed. `yol` is the request header as received (nullopt when
+// Replaces the file atomically; no link on its path is followed. A body above
+// kMaxNotesFileBytes, which `depo_oku` would refuse, is refused before anything is written. `yol` is the request header as received (nullopt when
 // absent); `raw_body` is null when the page sent JSON instead of bytes.
 [[nodiscard]] Result<StoreEntry> depo_yaz(const Shell& shell, const std::vector<std::uint8_t>* raw_body,
                                           std::optional<std::string_view> yol);

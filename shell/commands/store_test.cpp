@@ -272,6 +272,24 @@ TEST_F(StoreTest, ReadsUpToTheLimitAndRefusesAbove) {
   }
 }
 
+TEST_F(StoreTest, WritesNothingTheReadWouldRefuse) {
+  write_text(notes_ / "resimler/buyuk.png", "eski");
+  std::vector<std::uint8_t> body(kMaxNotesFileBytes + 10, 0x5a);
+  auto refused = depo_yaz(*shell_, &body, "resimler/buyuk.png");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "Dosya yazılamadı: dosya 64 MiB sınırından büyük.");
+  EXPECT_EQ(*depo_oku(*shell_, "resimler/buyuk.png"), "eski");
+  EXPECT_EQ(std::distance(fs::directory_iterator(notes_ / "resimler"), fs::directory_iterator()), 1);
+
+  body.resize(kMaxNotesFileBytes);
+  auto written = depo_yaz(*shell_, &body, "resimler/buyuk.png");
+  ASSERT_TRUE(written.has_value()) << written.error();
+  EXPECT_EQ(written->boyut, kMaxNotesFileBytes);
+  auto read = depo_oku(*shell_, "resimler/buyuk.png");
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_TRUE(std::ranges::equal(*read, body, [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+}
+
 TEST_F(StoreTest, ServerModeRefusesEveryCommand) {
   auto server = make_shell(folder_, {.local_mode = false});
   const std::string text = "Bu uygulama notları sunucuda tutuyor; bu bilgisayarda notlar klasörü yok.";

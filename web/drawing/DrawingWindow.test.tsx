@@ -3,8 +3,10 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { byText, click, settle } from '../screens/dialogs/testing/dialogTest';
-import { DrawingWindow, HINT_EXISTING, HINT_NEW, HINT_NO_SCENE, HINT_UNSAVED, type DrawingEditorProps } from './DrawingWindow';
+import { DrawingWindow, HINT_EXISTING, HINT_NEW, HINT_NO_SCENE, HINT_SCENE_TOO_LARGE, HINT_UNSAVED, type DrawingEditorProps } from './DrawingWindow';
+import { SCENE_LIMIT } from './embeddedScene';
 import { element, FakeWhiteboard } from './testing/fakeWhiteboard';
+import { scenePicture } from './testing/scenePicture';
 import type { DrawingPicture } from './whiteboard';
 
 let whiteboard: FakeWhiteboard;
@@ -55,11 +57,20 @@ describe('the drawing window', () => {
     expect(board().dataset.scene).toBe('kare');
   });
 
-  it('opens a picture without a scene on an empty canvas, with the warning', async () => {
-    await show(new Blob(['just a picture']));
+  it.each([
+    { what: 'a picture without a scene', picture: () => new Blob(['just a picture']), hint: HINT_NO_SCENE },
+    { what: 'a drawing whose scene unpacks beyond the limit', picture: () => scenePicture('a'.repeat(SCENE_LIMIT + 1)), hint: HINT_SCENE_TOO_LARGE },
+  ])('opens $what as a plain picture, on an empty canvas with its warning', async ({ picture, hint: expected }) => {
+    await show(picture());
     expect(board().dataset.scene).toBe('');
-    expect(hint()?.textContent).toBe(HINT_NO_SCENE);
+    expect(hint()?.textContent).toBe(expected);
     expect(hint()?.classList.contains('drawing-hint-warning')).toBe(true);
+  });
+
+  it('opens the scene a drawing carries', async () => {
+    await show(scenePicture('{"type":"excalidraw","elements":[]}'));
+    expect(board().dataset.scene).toBe('{"type":"excalidraw","elements":[]}');
+    expect(hint()?.textContent).toBe(HINT_EXISTING);
   });
 
   it('keeps "Kaydet" off until the whiteboard is ready', async () => {

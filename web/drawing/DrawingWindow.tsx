@@ -1,11 +1,12 @@
 import { useEffect, useRef, useState } from 'react';
 import { failureText } from '../screens/dialogs/failureText';
-import { sceneVersion, type BoardHandle, type DrawingPicture, type Whiteboard } from './whiteboard';
+import { SceneTooLargeError, sceneVersion, type BoardHandle, type DrawingPicture, type Whiteboard } from './whiteboard';
 import './drawing.css';
 
 export const HINT_NEW = 'Bitince Kaydet’e bas; çizim sayfaya eklenir.';
 export const HINT_EXISTING = 'Kaydet’e basınca sayfadaki çizim güncellenir.';
 export const HINT_NO_SCENE = 'Bu çizimin düzenlenebilir hâli bulunamadı, tuval boş açıldı. Kaydedersen eskisinin yerine geçer.';
+export const HINT_SCENE_TOO_LARGE = 'Bu çizimin düzenlenebilir hâli açılamayacak kadar büyük; resim olarak kaldı, tuval boş açıldı. Kaydedersen eskisinin yerine geçer.';
 export const HINT_UNSAVED = 'Çizimdeki değişiklikler kaydedilmedi.';
 export const OPENING_TOOL = 'Çizim aracı açılıyor…';
 
@@ -22,7 +23,9 @@ export interface DrawingEditorProps {
   onError(text: string): void;
 }
 
-type Scene<S> = { reading: true } | { reading: false; scene: S | null; failed: boolean };
+/** Why a picture opened without its scene: it has none, or it is too large to unpack. */
+type SceneFailure = 'none' | 'too-large' | null;
+type Scene<S> = { reading: true } | { reading: false; scene: S | null; failed: SceneFailure };
 
 /**
  * The full-window drawing editor: a bar with the title, a hint and the buttons over the
@@ -30,7 +33,7 @@ type Scene<S> = { reading: true } | { reading: false; scene: S | null; failed: b
  * "Vazgeç" after no change closes at once and after a change asks first.
  */
 export function DrawingWindow<S>({ whiteboard, source, onSave, onClose, theme, onError }: DrawingEditorProps & { whiteboard: Whiteboard<S> }) {
-  const [scene, setScene] = useState<Scene<S>>(() => (source ? { reading: true } : { reading: false, scene: null, failed: false }));
+  const [scene, setScene] = useState<Scene<S>>(() => (source ? { reading: true } : { reading: false, scene: null, failed: null }));
   const [board, setBoard] = useState<BoardHandle | null>(null);
   const [saving, setSaving] = useState(false);
   const [asking, setAsking] = useState(false);
@@ -40,8 +43,8 @@ export function DrawingWindow<S>({ whiteboard, source, onSave, onClose, theme, o
     if (!source) return;
     let current = true;
     whiteboard.readScene(source).then(
-      (read) => current && setScene({ reading: false, scene: read, failed: false }),
-      () => current && setScene({ reading: false, scene: null, failed: true }),
+      (read) => current && setScene({ reading: false, scene: read, failed: null }),
+      (error: unknown) => current && setScene({ reading: false, scene: null, failed: error instanceof SceneTooLargeError ? 'too-large' : 'none' }),
     );
     return () => {
       current = false;
@@ -68,9 +71,9 @@ export function DrawingWindow<S>({ whiteboard, source, onSave, onClose, theme, o
     setSaving(false);
   };
 
-  const failed = !scene.reading && scene.failed;
-  const warning = asking || failed;
-  const hint = asking ? HINT_UNSAVED : failed ? HINT_NO_SCENE : source ? HINT_EXISTING : HINT_NEW;
+  const failed = scene.reading ? null : scene.failed;
+  const warning = asking || failed !== null;
+  const hint = asking ? HINT_UNSAVED : failed === 'too-large' ? HINT_SCENE_TOO_LARGE : failed === 'none' ? HINT_NO_SCENE : source ? HINT_EXISTING : HINT_NEW;
   return (
     <div className="drawing-window" role="dialog" aria-modal="true" aria-label="Çizim">
       <div className="drawing-bar">

@@ -2,6 +2,7 @@ import { Excalidraw, MainMenu, exportToBlob, loadFromBlob } from '@excalidraw/ex
 import type { ExcalidrawImperativeAPI, ExcalidrawInitialDataState, UIOptions } from '@excalidraw/excalidraw/types';
 import '@excalidraw/excalidraw/index.css';
 import { useCallback, useEffect, useMemo, useState } from 'react';
+import { readDrawingScene } from './embeddedScene';
 import { EXPORT_PADDING, exportScale } from './exportScale';
 import type { BoardHandle, BoardProps, DrawingPicture, Whiteboard } from './whiteboard';
 
@@ -94,6 +95,6 @@ function Board({ scene, theme, onReady }: BoardProps<Scene>) {
 
 /** The whiteboard library behind the drawing window. */
 export const excalidrawWhiteboard: Whiteboard<Scene> = {
-  readScene: (picture) => loadFromBlob(picture, null, null),
+  readScene: (picture) => readDrawingScene(picture, (scene) => loadFromBlob(scene, null, null)),
   Board,
 };

@@ -33,9 +33,19 @@ export interface BoardProps<Scene> {
  * board. The real one is the whiteboard library; tests give a small fake.
  */
 export interface Whiteboard<Scene = unknown> {
-  /** The editable scene that a drawing's picture carries; rejects when it carries none. */
+  /**
+   * The editable scene that a drawing's picture carries; rejects when it carries none, with a
+   * {@link SceneTooLargeError} when it carries one too large to unpack.
+   */
   readScene(picture: Blob): Promise<Scene>;
   Board: ComponentType<BoardProps<Scene>>;
+}
+
+/** The picture's scene unpacks beyond what is unpacked: the picture opens without it. */
+export class SceneTooLargeError extends Error {
+  constructor() {
+    super('scene too large');
+  }
 }
 
 /** The scene's version: the sum of its elements' versions, deleted ones included. */

@@ -10,6 +10,8 @@ export interface LocalNotes extends PageOpener {
   readonly ready: Promise<unknown>;
   /** The tree kept from the last run, to show until the service is ready; settles before it is. */
   readonly keptStart: Promise<KeptStart | null>;
+  /** What the start-up has to tell the user once it is ready, or null. */
+  readonly startNotice?: string | null;
   onTreeChange(callback: () => void): () => void;
   onProblem(callback: (message: string | null) => void): () => void;
   onLockClosed(callback: () => void): () => void;

@@ -43,6 +43,17 @@ function startingService(kept: KeptStart | null, notices: string[] = []) {
 }
 
 describe('the local start-up with a kept tree', () => {
+  it('tells once what the start-up had to say, as the service is ready', async () => {
+    const notice = 'Önceki geri yükleme yarıda kalmıştı; notlarına bir şey eklenmemişti. Yedek dosyan duruyor, yeniden geri yükleyebilirsin.';
+    const { service, finish } = startingService(null);
+    const noticing = { ...service, startNotice: notice } as LocalNotes;
+    const store = new AppStore({ api: fakeApi(tree('Güncel başlık')).api, startLocal: (s) => startLocal(s, { backend: () => noticing }).then(() => undefined) });
+    const started = store.init();
+    finish();
+    await started;
+    expect(store.getState().toasts.map(({ text, kind }) => ({ text, kind }))).toEqual([{ text: notice, kind: 'info' }]);
+  });
+
   it('shows the kept tree and opens its page before the service is ready, then the tree the service answers', async () => {
     const { service, finish, opened } = startingService({ me: ME as KeptStart['me'], tree: tree('Saklı başlık') });
     const store = new AppStore({ api: fakeApi(tree('Güncel başlık')).api, startLocal: (s) => startLocal(s, { backend: () => service }).then(() => undefined) });

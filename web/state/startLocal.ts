@@ -45,6 +45,7 @@ export async function startLocal(store: AppStore, deps: LocalStartDeps): Promise
     const detail = error instanceof Error && error.message ? ` (${error.message})` : '';
     throw new ApiError(0, 'klasor_yok', `Notlar klasörü açılamadı.${detail}`);
   }
+  if (backend.startNotice) store.toast(backend.startNotice);
   backend.onTreeChange(() => void store.loadTree().catch(() => undefined));
   backend.onProblem((message) => {
     if (message) store.toast(`Notlar klasörüne yazılamıyor, yeniden denenecek. (${message})`, 'error');

@@ -29,6 +29,7 @@ import { PageSummaries, type SummaryHost } from './PageSummaries';
 import type { PageSummary, StickySummary } from './PageSummary';
 import { pageCodec } from './pageCodec';
 import { RecentListingStorage } from './RecentListingStorage';
+import { beginRestoreJournal, endRestoreJournal, restorePlanOf } from './restoreJournal';
 import { routeRequest } from './routeRequest';
 import { SectionLocks } from './SectionLocks';
 import { Settler } from './Settler';
@@ -42,6 +43,7 @@ import { isoNow, type PageView } from './TreeCore';
 import type { TrashRow } from './trashOperations';
 import { unreadTreeFileError } from './treeErrors';
 import type { TreeView } from './treeView';
+import { undoUnfinishedRestore } from './undoRestore';
 import { sameId } from './uuid';
 import { writeWelcomePage } from './welcomePage';
 
@@ -132,6 +134,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   /** The lock operations of the requests. */
   readonly locks = new SectionLocks(this);
   private started: { info: StorageInfo; tree: NotesTree } | null = null;
+  /** What the start-up has to tell the user once (a killed restore it removed), or null. */
+  startNotice: string | null = null;
   private frozen = false;
   private stopped = false;
   private problem: string | null = null;
@@ -215,6 +219,10 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
       await this.storage.write(MARKER_PATH, MARKER_BYTES);
       await this.storage.write(README_PATH, README_BYTES);
     }
+    this.startNotice = await undoUnfinishedRestore(this).catch((error: unknown) => {
+      console.warn('[yerel] yarım kalan geri yükleme temizlenemedi:', error);
+      return null;
+    });
     // Files that exist but do not read are someone's notes: never seed over them.
     if (tree.isEmpty() && listing.length === 0) await this.seed();
     void this.settler.run().catch(() => undefined);
@@ -691,6 +699,23 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   async exportAll(): Promise<BackupDocument> {
     await this.ready;
     return exportAll(this);
+  }
+
+  /**
+   * Records that a restore of the body's plan (its new notebook, section and page ids) begins, so
+   * that a start after the program was killed midway removes what it added.
+   */
+  async beginRestore(body: unknown): Promise<{ ok: true }> {
+    await this.ready;
+    await beginRestoreJournal(this.storage, this.device(), restorePlanOf(body));
+    return { ok: true };
+  }
+
+  /** Records that the restore ended, in success or in a failure the user was told about. */
+  async endRestore(): Promise<{ ok: true }> {
+    await this.ready;
+    await endRestoreJournal(this.storage, this.device());
+    return { ok: true };
   }
 
   /** Stores one batch of a restored backup. */

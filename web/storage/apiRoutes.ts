@@ -3,6 +3,7 @@ import type { BoardPage, LocalInfo, TrashListing } from './LocalBackend';
 import type { NotebookView } from './notebookOperations';
 import type { PageVersion } from './PageHistory';
 import type { ImportCounts } from './planImport';
+import type { RestorePlan } from './restoreJournal';
 import type { SearchResult } from './searchPages';
 import type { SectionView } from './sectionOperations';
 import type { PageView } from './TreeCore';
@@ -98,6 +99,8 @@ export interface ApiRoutes {
   'GET /api/search': Call<void, { results: SearchResult[] }>;
   'GET /api/board': Call<void, { pages: BoardPage[] }>;
   'GET /api/export': Call<void, BackupDocument>;
+  'POST /api/import?restore=begin': Call<RestorePlan, Ok>;
+  'POST /api/import?restore=end': Call<void, Ok>;
   'POST /api/import': Call<ImportBatch, Ok & ImportCounts>;
   'POST /api/files': Call<FormData, { id: string; url: string }>;
 }

@@ -76,6 +76,8 @@ export const LOCAL_ROUTES: { [K in RouteName]: RouteRun<K> } = {
   'GET /api/search': (backend, { query }) => backend.search(query.get('q') ?? ''),
   'GET /api/board': (backend) => backend.board(),
   'GET /api/export': (backend) => backend.exportAll(),
+  'POST /api/import?restore=begin': (backend, { body }) => backend.beginRestore(body),
+  'POST /api/import?restore=end': (backend) => backend.endRestore(),
   'POST /api/import': (backend, { body }) => backend.importBatch(body),
   'POST /api/files': (backend, { query, form }) => backend.upload(form, query.get('pageId')),
 };

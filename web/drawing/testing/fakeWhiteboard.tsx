@@ -1,8 +1,11 @@
 import { useEffect } from 'react';
+import { readDrawingScene } from '../embeddedScene';
 import type { BoardElement, BoardHandle, BoardProps, DrawingPicture, Whiteboard } from '../whiteboard';
 
 /**
- * A whiteboard for tests: a picture "carries" a scene when its text starts with "scene:"; the
+ * A whiteboard for tests: a PNG picture (by its signature) carries its scene as the real whiteboard embeds it and
+ * is read through the same capped reader, whose scene text becomes the scene; any other picture
+ * "carries" a scene when its text starts with "scene:"; the
  * board shows the scene it was given, reports itself ready when `ready()` is called (or at once),
  * and exports what `picture` says. Tests change `elements` to stand for drawing.
  */
@@ -26,6 +29,8 @@ export class FakeWhiteboard implements Whiteboard<string> {
   };
 
   async readScene(picture: Blob): Promise<string> {
+    const head = new Uint8Array(await picture.slice(0, 4).arrayBuffer());
+    if (head[0] === 0x89 && head[1] === 0x50 && head[2] === 0x4e && head[3] === 0x47) return readDrawingScene(picture, (scene) => scene.text());
     const text = await picture.text();
     if (!text.startsWith('scene:')) throw new Error('no scene in the picture');
     return text.slice('scene:'.length);

@@ -40,7 +40,11 @@ function serveImports(failOnCall?: number) {
     return { ok: true, notebooks: batch.notebooks?.length ?? 0, sections: batch.sections?.length ?? 0, pages: batch.pages.length };
   });
   fake.on('GET', '/api/tree', () => ({ notebooks: [...notebooks], sections: [], pages: [] }));
+  fake.on('POST', '/api/import?restore=begin', { ok: true });
+  fake.on('POST', '/api/import?restore=end', { ok: true });
 }
+
+const importCalls = () => fake.calls.filter((call) => call.path.startsWith('/api/import')).map((call) => call.path);
 
 async function openRestore() {
   const store = testStore(fake);
@@ -75,6 +79,8 @@ describe('RestoreDialog', () => {
     expect(line()).toBe('Geri yüklendi: 1 defter, 1 bölüm ve konu, 2 sayfa, 0 resim. Yeni defter: Arşiv (yedek 3 May). 1 sayfa yedekte bölümü olmadığı için atlandı.');
     expect(store.getState().notebookId).toBe(store.getState().notebooks[0].id);
     expect(store.getState().notebooks[0].name).toBe('Arşiv (yedek 3 May)');
+    // The service keeps a record of the restore from before its first batch until it ended.
+    expect(importCalls()).toEqual(['/api/import?restore=begin', '/api/import', '/api/import?restore=end']);
     expect((byText('Geri yükle') as HTMLButtonElement).disabled).toBe(true);
     expect(byText('Kapat', '.dialog-foot button')).toBeTruthy();
   });

@@ -43,6 +43,7 @@ export function RestoreDialog({ store }: FeatureDialogProps) {
         label: backupLabel,
         uploadImage: (image) => api.uploadImage(image),
         send: (batch) => api.post('/api/import', batch),
+        journal: { begin: (plan) => api.post('/api/import?restore=begin', plan), end: () => api.post('/api/import?restore=end') },
         onProgress: (text) => setLine({ text, alert: false }),
       });
       await store.loadTree().catch(() => undefined);

@@ -8,17 +8,9 @@ import { textOf } from '../testing/backendHelpers';
 import { backupLabel } from './backupLabel';
 import { buildBackup } from './buildBackup';
 import { PARTIAL_RESTORE_NOTE, PartialRestoreError, restoreBackup, type RestoreBackupOptions } from './restoreBackup';
-import { backupFixture, backupWiring } from './testing/backupFixture';
+import { backupFixture, backupWiring, paragraphContent } from './testing/backupFixture';
 
 const id = (n: number) => `bbbbbbbb-0000-4000-8000-${n.toString().padStart(12, '0')}`;
-
-function contentOf(text: string): string {
-  const doc = new Y.Doc();
-  const paragraph = new Y.XmlElement('paragraph');
-  doc.getXmlFragment('default').push([paragraph]);
-  paragraph.insert(0, [new Y.XmlText(text)]);
-  return bytesToBase64(Y.encodeStateAsUpdate(doc));
-}
 
 /** A backup document with one notebook, one section and `pages` small pages. */
 function jsonBackup(pages: number, notebookName = 'Arşiv') {
@@ -30,7 +22,7 @@ function jsonBackup(pages: number, notebookName = 'Arşiv') {
     user: { email: '' },
     notebooks: [{ id: id(0), name: notebookName, position: 1 }],
     sections: [{ id: id(1), notebookId: id(0), parentId: null, name: 'Bölüm', color: 'red', position: 1 }],
-    pages: Array.from({ length: pages }, (_, i) => ({ id: id(100 + i), sectionId: id(1), parentId: null, title: `S${i}`, position: i + 1, createdAt: null, contentUpdatedAt: null, ydoc: contentOf(`metin ${i}`) })),
+    pages: Array.from({ length: pages }, (_, i) => ({ id: id(100 + i), sectionId: id(1), parentId: null, title: `S${i}`, position: i + 1, createdAt: null, contentUpdatedAt: null, ydoc: paragraphContent(`metin ${i}`) })),
     files: [],
     lockedSections: 0,
   };
@@ -97,7 +89,7 @@ describe('restoreBackup', () => {
     const send = vi.fn(backupWiring(backend).send);
     const notebooks = Array.from({ length: 51 }, (_, i) => ({ id: id(1000 + i), name: `Defter ${i}`, position: i + 1 }));
     const sections = notebooks.map((notebook, i) => ({ id: id(2000 + i), notebookId: notebook.id, parentId: null, name: `Bölüm ${i}`, color: 'red', position: 1 }));
-    const pages = sections.map((section, i) => ({ id: id(3000 + i), sectionId: section.id, parentId: null, title: `S${i}`, position: 1, createdAt: null, contentUpdatedAt: null, ydoc: contentOf(`metin ${i}`) }));
+    const pages = sections.map((section, i) => ({ id: id(3000 + i), sectionId: section.id, parentId: null, title: `S${i}`, position: 1, createdAt: null, contentUpdatedAt: null, ydoc: paragraphContent(`metin ${i}`) }));
     const result = await restoreInto(backend, asFile({ ...jsonBackup(0), notebooks, sections, pages }), { send });
 
     expect(send.mock.calls.map(([batch]) => [batch.notebooks?.length, batch.sections?.length, batch.pages.length])).toEqual([

@@ -1,9 +1,10 @@
 import { ApiError } from '../ApiError';
 import type { ImportCounts } from '../planImport';
+import type { RestorePlan } from '../restoreJournal';
 import { backupBatches, type RestoreBatch } from './backupBatches';
 import { EventLoopSlicer } from './EventLoopSlicer';
-import { readBackupFile } from './readBackupFile';
-import { remapBackup } from './remapBackup';
+import { readBackupFile, type ReadBackup } from './readBackupFile';
+import { remapBackup, type RemappedBackup } from './remapBackup';
 import { replaceImageSources } from './replaceImageSources';
 
 export interface RestoreBackupOptions {
@@ -13,6 +14,12 @@ export interface RestoreBackupOptions {
   uploadImage: (image: Blob) => Promise<{ id: string; url: string }>;
   /** Stores one batch; answers its counts. */
   send: (batch: RestoreBatch) => Promise<ImportCounts>;
+  /**
+   * Records, before anything is stored, what the restore will add, so that a start after the
+   * program was killed midway can remove it; `end` records that it ended. Both are left out where
+   * nothing keeps such a record.
+   */
+  journal?: { begin: (plan: RestorePlan) => Promise<unknown>; end: () => Promise<unknown> };
   onProgress?: (text: string) => void;
 }
 
@@ -47,18 +54,40 @@ export class PartialRestoreError extends Error {
  * once: with the failure itself before the first batch was stored, after that with a
  * {@link PartialRestoreError} carrying it.
  */
-export async function restoreBackup({ file, label, uploadImage, send, onProgress = () => undefined }: RestoreBackupOptions): Promise<RestoredBackup> {
+export async function restoreBackup({ file, label, uploadImage, send, journal, onProgress = () => undefined }: RestoreBackupOptions): Promise<RestoredBackup> {
   onProgress('Yedek okunuyor…');
   const backup = await readBackupFile(file);
   const remapped = remapBackup(backup, label(backup.exportedAt));
   if (remapped.notebooks.length === 0) throw new ApiError(400, 'gecersiz_yedek', 'Yedekte geri yüklenecek defter yok.');
+  if (!journal) return store(backup, remapped, uploadImage, send, onProgress);
+  await journal.begin({
+    notebooks: remapped.notebooks.map(({ id, name }) => ({ id, name })),
+    sections: remapped.sections.map((section) => section.id),
+    pages: remapped.pages.map((page) => page.id),
+  });
+  try {
+    return await store(backup, remapped, uploadImage, send, onProgress);
+  } finally {
+    // Also after a failure: the user is told what stayed, and decides about it.
+    await journal.end().catch(() => undefined);
+  }
+}
 
+async function store(
+  backup: ReadBackup,
+  remapped: RemappedBackup,
+  uploadImage: RestoreBackupOptions['uploadImage'],
+  send: RestoreBackupOptions['send'],
+  onProgress: (text: string) => void,
+): Promise<RestoredBackup> {
   const urls = new Map<string, string>();
   let missingImages = 0;
   for (const [i, image] of backup.images.entries()) {
     onProgress(`Resimler yükleniyor… ${i + 1} / ${backup.images.length}`);
+    // Outside the upload's failures: an entry that unpacks beyond its limit refuses the whole backup.
+    const bytes = image.bytes();
     try {
-      urls.set(image.id, (await uploadImage(new Blob([image.bytes as Uint8Array<ArrayBuffer>], { type: image.mime }))).url);
+      urls.set(image.id, (await uploadImage(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: image.mime }))).url);
     } catch {
       missingImages++;
     }

@@ -1,4 +1,5 @@
 import * as Y from 'yjs';
+import { bytesToBase64 } from '../../base64';
 import type { BackupDocument } from '../../backupExport';
 import type { LocalBackend } from '../../LocalBackend';
 import { addSticky, startBackend, writeParagraph } from '../../testing/backendHelpers';
@@ -6,6 +7,15 @@ import { LOCK } from '../../testing/ids';
 import { MemoryFolderStorage } from '../../testing/MemoryFolderStorage';
 import type { BuildBackupOptions } from '../buildBackup';
 import type { RestoreBackupOptions } from '../restoreBackup';
+
+/** A page's content holding one paragraph of `text`, as a backup document carries it (base64). */
+export function paragraphContent(text: string): string {
+  const doc = new Y.Doc();
+  const paragraph = new Y.XmlElement('paragraph');
+  doc.getXmlFragment('default').push([paragraph]);
+  paragraph.insert(0, [new Y.XmlText(text)]);
+  return bytesToBase64(Y.encodeStateAsUpdate(doc));
+}
 
 export const PNG = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 1, 2, 3);
 
@@ -48,7 +58,7 @@ export async function backupFixture() {
 }
 
 /** The archive side wired to a service as the window wires it to the request client. */
-export function backupWiring(backend: LocalBackend): Pick<BuildBackupOptions, 'load' | 'fetchImage'> & Pick<RestoreBackupOptions, 'uploadImage' | 'send'> {
+export function backupWiring(backend: LocalBackend): Pick<BuildBackupOptions, 'load' | 'fetchImage'> & Required<Pick<RestoreBackupOptions, 'uploadImage' | 'send' | 'journal'>> {
   return {
     load: async () => (await backend.handle('GET', '/api/export')) as BackupDocument,
     fetchImage: (id) => backend.fileBytes(id),
@@ -58,5 +68,9 @@ export function backupWiring(backend: LocalBackend): Pick<BuildBackupOptions, 'l
       return backend.upload(form);
     },
     send: (batch) => backend.importBatch(batch),
+    journal: {
+      begin: (plan) => backend.handle('POST', '/api/import?restore=begin', plan),
+      end: () => backend.handle('POST', '/api/import?restore=end'),
+    },
   };
 }
