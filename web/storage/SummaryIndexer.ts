@@ -1,4 +1,5 @@
 import { indexOrder } from './indexOrder';
+import { markSummaries, SUMMARY_MARKS } from './searchMarks';
 import type { PageSummaries } from './PageSummaries';
 import { SliceRunner, type SliceClock } from './SliceRunner';
 import type { PageRecord, SectionRecord } from './treeRecords';
@@ -22,6 +23,8 @@ export class SummaryIndexer {
   private order: { focus: string | null; ids: readonly string[] } | null = null;
   private running: Promise<void> | null = null;
   private again = false;
+  /** The last build that read pages: how many, and how long it took. */
+  lastBuild: { pages: number; ms: number } | null = null;
 
   constructor(
     private readonly summaries: PageSummaries,
@@ -53,7 +56,13 @@ export class SummaryIndexer {
         this.again = false;
         // Pages that came since the last build are in the tree now.
         this.order = null;
-        await this.summaries.build(() => this.ids(), new SliceRunner(this.clock), () => this.host.halted());
+        const begun = this.clock.now();
+        const built = await this.summaries.build(() => this.ids(), new SliceRunner(this.clock), () => this.host.halted());
+        if (built > 0 && !this.host.halted()) {
+          markSummaries(SUMMARY_MARKS.building, begun);
+          markSummaries(SUMMARY_MARKS.built);
+          this.lastBuild = { pages: built, ms: this.clock.now() - begun };
+        }
         await this.summaries.writeStore();
       } while (this.again && !this.host.halted());
     })()
