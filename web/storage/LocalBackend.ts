@@ -318,6 +318,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     // The change may have put pages under a lock: their kept summaries go first.
     this.index.forgetLocked();
     for (const listener of [...this.treeListeners]) listener();
+    // Pages may have come from another device: their summaries are built before anyone searches.
+    if (this.indexer?.building === false && this.indexed) void this.indexer.start();
   }
 
   // Polling.
