@@ -103,7 +103,19 @@ it(`searches ${PAGES} pages never indexed here, and types while they are indexed
     let first: { ms: number; status: string; listed: boolean } | null = null;
     await waitFor(async () => (first = (await app!.driver.executeScript('return window.__ilk')) as typeof first) !== null, 120_000, 'the first answer');
     let whole: number | null = null;
-    await waitFor(async () => (whole = (await app!.driver.executeScript('return window.__tam')) as number | null) !== null, 600_000, 'the whole answer');
+    let told = Date.now();
+    await waitFor(
+      async () => {
+        whole = (await app!.driver.executeScript('return window.__tam')) as number | null;
+        if (whole === null && Date.now() - told > 10_000) {
+          told = Date.now();
+          console.log(`[bench] still indexing: ${await app!.driver.executeScript('return document.querySelector(\'[role="dialog"] [role="status"]\')?.textContent')}`);
+        }
+        return whole !== null;
+      },
+      600_000,
+      'the whole answer',
+    );
     const marks = await builtMarks(app.driver);
     await app.stop();
     app = undefined;

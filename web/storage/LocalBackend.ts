@@ -9,6 +9,7 @@ import { MARKER_BYTES, README_BYTES } from './folderMarker';
 import type { FolderStorage, StorageEntry, StorageInfo } from './FolderStorage';
 import { setBackendFactory, type LocalService } from './getBackend';
 import { idlePause } from './idlePause';
+import { nextTurn } from './nextTurn';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
 import { openSummaryStore } from './indexedSummaryStore';
 import { openKeptTreeStore, type KeptTreeStore } from './indexedTreeStore';
@@ -177,7 +178,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
       ? new SummaryIndexer(
           this.index,
           { records: () => this.tree.records(), halted: () => this.stopped || this.frozen },
-          { now: () => performance.now(), pause: idlePause },
+          { now: () => performance.now(), pause: nextTurn },
         )
       : null;
     this.keptStart = new Promise((resolve) => (this.answerKept = resolve));
