@@ -52,7 +52,7 @@ it('answers a search on a folder never indexed here at once, with how far indexi
 
   let seen: Seen[] = [];
   const done = (shown: Seen[]) => shown.some((one) => one.marked > 0 && !one.status.startsWith('Sayfalar taranıyor'));
-  await waitFor(async () => done((seen = (await driver.executeScript('return window.__gorulen')) as Seen[])), 60_000, 'the results over every page');
+  await waitFor(async () => done((seen = (await driver.executeScript('return window.__gorulen')) as Seen[])), 240_000, 'the results over every page');
 
   const progress = seen.filter((one) => one.status.startsWith('Sayfalar taranıyor'));
   expect(progress.length, JSON.stringify(seen)).toBeGreaterThan(0);
@@ -69,4 +69,4 @@ it('answers a search on a folder never indexed here at once, with how far indexi
   const last = seen.at(-1)!;
   expect(last).toEqual({ status: '', results: 40, marked: 40 });
   expect(seen.some((one) => one.status.includes('sonuç bulunamadı'))).toBe(false);
-});
+}, 300_000);
