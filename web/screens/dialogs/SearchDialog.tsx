@@ -172,7 +172,7 @@ export function SearchDialog({ store }: FeatureDialogProps) {
         </p>
       )}
       {indexing && (
-        <p className="dialog-note search-progress" role="status">
+        <p className="dialog-note" role="status">
           Sayfalar taranıyor: {COUNT.format(answer.indexed)} / {COUNT.format(answer.total)}
         </p>
       )}
