@@ -21,18 +21,15 @@ import { it } from 'vitest';
 import { OPENING_MARKS } from '../web/storage/openingMarks';
 import { Sandbox, startApp, type RunningApp } from '../tests/e2e/harness';
 import { BIG, editorText, openEmpty, PAGE_BYTES, prepareBigPage, until } from './bigPage';
-import { describeSlowKeys, RECORD_COINCIDENCES, type Coincidence } from './keyCoincidence';
+import { describeSlowKeys } from './keyCoincidence';
 import { mean, median } from './processTree';
+import { percentile, timeTyping } from './typingTiming';
 
 const runs = Number(process.env.VELINTO_BENCH_RUNS ?? 5);
 const KEYSTROKES = Number(process.env.VELINTO_BENCH_KEYSTROKES ?? 200);
 /** How long the pointer is held down on a tree row before it is let go, as a hand clicks. */
 const PRESS_MS = Number(process.env.VELINTO_BENCH_PRESS_MS ?? 80);
 
-function percentile(values: number[], p: number): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-}
 
 /** How long opening a page took, in ms from the click. */
 interface OpenTiming {
@@ -103,56 +100,6 @@ async function timePressedOpening(driver: WebDriver, title: string, bytes: numbe
   );
   await driver.actions().move({ origin: button }).press().pause(pressMs).release().perform();
   return (await driver.executeAsyncScript('window.__opening.then(arguments[0])')) as OpenTiming;
-}
-
-/** What one keystroke costs, in ms from its keydown event. */
-interface KeyTiming {
-  /** To the end of the main-thread work it causes: event handling, the editor's transaction, and style and layout. */
-  processed: number;
-  /** To the end of the frame drawn after it (waiting for that frame included). */
-  drawn: number;
-  /** Its keydown event's time, on the page's clock. */
-  start: number;
-  /** From its keydown event's time until the first handler ran: the wait for work before it. */
-  waited: number;
-}
-
-/** Types `count` letters one by one at the end of the open page; answers each one's timings and what ran meanwhile. */
-async function timeTyping(driver: WebDriver, count: number): Promise<{ keys: KeyTiming[]; events: Coincidence[] }> {
-  await driver.executeScript(RECORD_COINCIDENCES);
-  await driver.executeScript(
-    `const dom = document.querySelector('.editor-host .tiptap');
-     const editor = dom.editor;
-     editor.commands.focus('end');
-     window.__keyTimes = [];
-     dom.addEventListener('keydown', (event) => {
-       // The event's time is when the key reached the page, before any handler ran.
-       const start = event.timeStamp;
-       const timing = { start, waited: performance.now() - start };
-       editor.once('transaction', () => {
-         // After the transaction's own task work (binding, plugins, view): lay out what it changed.
-         queueMicrotask(() => {
-           void dom.offsetHeight;
-           timing.processed = performance.now() - start;
-         });
-         requestAnimationFrame(() => {
-           const after = new MessageChannel();
-           after.port1.onmessage = () => {
-             timing.drawn = performance.now() - start;
-             window.__keyTimes.push(timing);
-           };
-           after.port2.postMessage(0);
-         });
-       });
-     }, true);`,
-  );
-  const editor = await driver.findElement(By.css('.editor-host .tiptap'));
-  for (let i = 0; i < count; i++) await editor.sendKeys('abcçdefgğhı'[i % 11]);
-  await until(async () => ((await driver.executeScript('return window.__keyTimes.length')) as number) >= count);
-  return (await driver.executeScript('window.__coincidencesStopped = true; return { keys: window.__keyTimes, events: window.__coincidences }')) as {
-    keys: KeyTiming[];
-    events: Coincidence[];
-  };
 }
 
 const opening = (runs: OpenTiming[]) => {

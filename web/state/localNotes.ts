@@ -21,5 +21,7 @@ export interface LocalNotes extends PageOpener {
   freeze(): void;
   unfreeze(): void;
   isSealedImage(imageId: string): boolean;
+  /** Builds the search summaries of this section's pages before the others'. */
+  indexFirst(sectionId: string | null): void;
   imageData(imageId: string): Promise<{ mime: string; bytes: Uint8Array } | null>;
 }

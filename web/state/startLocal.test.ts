@@ -19,6 +19,7 @@ function startingService(kept: KeptStart | null, notices: string[] = []) {
   let finish = () => {};
   const ready = new Promise<void>((resolve) => (finish = resolve));
   const opened: string[] = [];
+  const indexedFirst: (string | null)[] = [];
   const service = {
     ready,
     keptStart: Promise.resolve(kept),
@@ -34,12 +35,13 @@ function startingService(kept: KeptStart | null, notices: string[] = []) {
     unfreeze: () => undefined,
     isSealedImage: () => false,
     imageData: async () => null,
+    indexFirst: (sectionId: string | null) => void indexedFirst.push(sectionId),
     open: (pageId: string) => {
       opened.push(pageId);
       return { doc: new Y.Doc(), state: 'loading', isLoaded: false, blockedReason: null, loaded: ready, subscribe: () => () => undefined, release: () => undefined };
     },
   } as unknown as LocalNotes;
-  return { service, finish, opened };
+  return { service, finish, opened, indexedFirst };
 }
 
 describe('the local start-up with a kept tree', () => {
@@ -77,6 +79,20 @@ describe('the local start-up with a kept tree', () => {
     finish();
     await started;
     expect(store.getState()).toMatchObject({ treeLoaded: true, pages: [{ title: 'Güncel başlık' }] });
+  });
+
+  it('tells the service which section is open, so that its pages are indexed first', async () => {
+    const { service, finish, indexedFirst } = startingService(null);
+    const twoSections: TreeView = { ...tree('Başlık'), sections: [section('s1', 'n1', 1), section('s2', 'n1', 2)] };
+    const store = new AppStore({ api: fakeApi(twoSections).api, startLocal: (s) => startLocal(s, { backend: () => service }).then(() => undefined) });
+    const started = store.init();
+    finish();
+    await started;
+    expect(indexedFirst.at(-1)).toBe('s1');
+    store.selectSection('s2');
+    store.toast('başka bir değişiklik');
+    expect(indexedFirst.at(-1)).toBe('s2');
+    expect(indexedFirst.filter((id) => id === 's2')).toHaveLength(1);
   });
 });
 

@@ -47,6 +47,7 @@ export async function startLocal(store: AppStore, deps: LocalStartDeps): Promise
   }
   if (backend.startNotice) store.toast(backend.startNotice);
   backend.onTreeChange(() => void store.loadTree().catch(() => undefined));
+  followOpenSection(store, backend);
   backend.onProblem((message) => {
     if (message) store.toast(`Notlar klasörüne yazılamıyor, yeniden denenecek. (${message})`, 'error');
   });
@@ -77,6 +78,18 @@ export async function startLocal(store: AppStore, deps: LocalStartDeps): Promise
     );
   }
   return backend;
+}
+
+/** Tells the service which section the user has open, now and at every change, so that its pages are indexed first. */
+function followOpenSection(store: AppStore, backend: LocalNotes): void {
+  let open = store.getState().sectionId;
+  backend.indexFirst(open);
+  store.subscribe(() => {
+    const now = store.getState().sectionId;
+    if (now === open) return;
+    open = now;
+    backend.indexFirst(now);
+  });
 }
 
 /**

@@ -9,6 +9,7 @@ import { MARKER_BYTES, README_BYTES } from './folderMarker';
 import type { FolderStorage, StorageEntry, StorageInfo } from './FolderStorage';
 import { setBackendFactory, type LocalService } from './getBackend';
 import { idlePause } from './idlePause';
+import { nextTurn } from './nextTurn';
 import { ImageStore, type ImageData, type ImageFiles, type ImageHost } from './ImageStore';
 import { openSummaryStore } from './indexedSummaryStore';
 import { openKeptTreeStore, type KeptTreeStore } from './indexedTreeStore';
@@ -35,8 +36,9 @@ import { SectionLocks } from './SectionLocks';
 import { Settler } from './Settler';
 import { markSearch, SEARCH_MARKS, SUMMARY_MARKS } from './searchMarks';
 import { markStartupStep } from './startupMarks';
-import { searchPages, TitleFolds, type SearchResult } from './searchPages';
+import { searchPages, TitleFolds, type SearchAnswer } from './searchPages';
 import { pageSetAsideNotice, treeSetAsideNotice } from './setAsideNotices';
+import { SummaryIndexer } from './SummaryIndexer';
 import { WELCOME_NOTEBOOK, WELCOME_PAGE, WELCOME_SECTIONS } from './seedOperations';
 import type { OpenedSummaryStore } from './SummaryStore';
 import { isoNow, type PageView } from './TreeCore';
@@ -127,6 +129,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
   readonly history = new PageHistory(this);
   /** Summaries of pages, cached by the signature of their files. */
   readonly index = new PageSummaries(this);
+  /** Builds the missing summaries in the background, when they are kept across restarts. */
+  private readonly indexer: SummaryIndexer | null;
   private readonly pagePoll = new PagePoll(this);
   readonly images = new ImageStore(this);
   /** The settle passes that bring stored files and texts in line with the locks. */
@@ -178,6 +182,13 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     this.options = { pollMs: options.pollMs ?? 5000, lockIterations: options.lockIterations ?? DEFAULT_LOCK_ITERATIONS, appName: options.appName ?? 'Kavrak' };
     this.keyring = keyring(() => (this.started ? this.started.tree.locks() : []));
     this.keptTree = openKeptTree ? new KeptTree(openKeptTree.open, openKeptTree.early) : null;
+    this.indexer = openSummaries
+      ? new SummaryIndexer(
+          this.index,
+          { records: () => this.tree.records(), halted: () => this.stopped || this.frozen },
+          { now: () => performance.now(), pause: nextTurn },
+        )
+      : null;
     this.keptStart = new Promise((resolve) => (this.answerKept = resolve));
     this.ready = this.start();
     // Whoever needs the start-up waits for it and sees its failure; nobody else must.
@@ -253,9 +264,7 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     // missing summaries are built.
     for (const page of this.tree.activePages()) this.titleFolds.fold(page.id, page.title);
     await idlePause();
-    const ids = this.tree.records().pages.map((page) => page.id);
-    await this.index.build(ids, idlePause, () => this.stopped || this.frozen);
-    await this.index.writeStore();
+    await this.indexer?.start();
   }
 
   private async seed(): Promise<void> {
@@ -346,6 +355,8 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
     // The change may have put pages under a lock: their kept summaries go first.
     this.index.forgetLocked();
     for (const listener of [...this.treeListeners]) listener();
+    // Pages may have come from another device: their summaries are built before anyone searches.
+    if (this.indexer?.building === false && this.indexed) void this.indexer.start();
   }
 
   // Polling.
@@ -644,16 +655,34 @@ export class LocalBackend implements LocalService, PageHost, HistoryHost, Summar
 
   // Listings.
 
-  /** Search over the active pages' titles, texts and stickies. */
-  async search(query: string): Promise<{ results: SearchResult[] }> {
+  /**
+   * Search over the active pages' titles, texts and stickies. While summaries are built in the
+   * background, it answers at once from the pages whose summaries are at hand (every title is)
+   * and says how many of the `total` active pages those are (`indexed`); asking again later finds
+   * more. Without a background build it reads whatever is missing and answers for all.
+   */
+  async search(query: string): Promise<SearchAnswer> {
     markSearch(SEARCH_MARKS.asked);
     this.listingWantedUntil = Math.max(this.listingWantedUntil, Date.now() + LISTING_WANTED_AFTER_SEARCH_MS);
     await this.ready;
     const pages = this.tree.activePages();
-    const summaries = await this.index.summaries(pages.map((page) => page.id));
+    const ids = pages.map((page) => page.id);
+    let summaries: Map<string, PageSummary>;
+    let missing = 0;
+    if (this.indexer) {
+      ({ summaries, missing } = await this.index.atHand(ids));
+      if (missing > 0) void this.indexer.start();
+    } else {
+      summaries = await this.index.summaries(ids);
+    }
     const results = searchPages(query, pages, summaries, this.titleFolds);
     markSearch(SEARCH_MARKS.answered);
-    return { results };
+    return { results, indexed: pages.length - missing, total: pages.length };
+  }
+
+  /** Builds the summaries of the section `sectionId` (the one the user has open) before the others. */
+  indexFirst(sectionId: string | null): void {
+    this.indexer?.focusSection(sectionId);
   }
 
   /** The pages with sticky notes, most recently edited first, at most 200. */

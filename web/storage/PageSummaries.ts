@@ -5,8 +5,10 @@ import { PAGES_DIR } from './folderLayout';
 import type { LivePage } from './LivePage';
 import { indexOfFile, sameFiles } from './pageFileGroups';
 import type { PagesListing } from './PagesListing';
+import { PrefetchedStorage } from './PrefetchedStorage';
 import { summarizePage, type PageSummary } from './PageSummary';
 import { markSearch, SEARCH_MARKS, SUMMARY_MARKS } from './searchMarks';
+import type { SliceRunner } from './SliceRunner';
 import type { OpenedSummaryStore, StoredSummary, SummaryStore } from './SummaryStore';
 
 /** What summaries need of the notes service. */
@@ -27,10 +29,20 @@ export interface SummaryHost {
 
 /** Store writes wait this long, so that many new summaries go out in one transaction. */
 const STORE_DELAY_MS = 200;
-/** Building missing summaries yields to other work after this much time. */
-const SLICE_MS = 8;
-/** Pages read at once while building missing summaries. */
-const BUILD_BATCH = 8;
+/**
+ * Pages whose files are being read at once while missing summaries are built: each read is a
+ * round trip to the shell, and they overlap.
+ */
+const READ_AHEAD = 24;
+/**
+ * Missing summaries a search reads itself when there are no more than this many (pages that
+ * came from another device since, say); more are left to the background build.
+ */
+export const READ_WHEN_ASKED = 32;
+/** Pages checked against the listing in one job while finding which summaries to build. */
+const CHECK_BATCH = 256;
+/** What decoding a page costs beyond its bytes (a document made and dropped), in bytes of file. */
+const PAGE_OVERHEAD_BYTES = 512;
 
 /**
  * Summaries of many pages at once. An open page is summarised from its live document; any other
@@ -65,6 +77,11 @@ export class PageSummaries {
    * that a search over thousands of unchanged pages only looks them up.
    */
   private readonly checked = new Map<string, PageSummary>();
+  /**
+   * Pages (by lower-cased id) a build read but could not cache (a file did not read), with the
+   * files it found: they are read again when asked for, not left waiting for a build.
+   */
+  private readonly uncached = new Map<string, readonly StorageEntry[]>();
 
   constructor(private readonly host: SummaryHost) {}
 
@@ -120,40 +137,111 @@ export class PageSummaries {
   }
 
   /**
-   * Summarises, a few at a time, every page of `pageIds` outside the locks whose summary is
-   * missing or out of date, calling `pause` between slices of work and stopping early once
-   * `stopped` answers true; the store then forgets pages not among `pageIds`. Answers how many
-   * pages it read.
+   * The summaries at hand of `pageIds`: an open page's from its live document, a page checked
+   * against the listing from what was checked, a page without files as empty, a page under a
+   * lock as {@link summaries} makes it (such pages are never built in the background). The other
+   * pages are read only when they are few ({@link READ_WHEN_ASKED} at most); more are left out
+   * and counted as `missing`, their summaries yet to be built.
    */
-  async build(pageIds: readonly string[], pause: () => Promise<void>, stopped: () => boolean): Promise<number> {
+  async atHand(pageIds: Iterable<string>): Promise<{ summaries: Map<string, PageSummary>; missing: number }> {
     if (this.restoring) await this.restoring;
+    markSearch(SEARCH_MARKS.restored);
     const listing = await this.pagesListing();
-    let built = 0;
-    let sliceStart = performance.now();
-    const batch: Promise<unknown>[] = [];
+    markSearch(SEARCH_MARKS.listed);
+    const summaries = new Map<string, PageSummary>();
+    const unread: string[] = [];
     for (const pageId of pageIds) {
-      if (stopped()) break;
-      if (performance.now() - sliceStart > SLICE_MS) {
-        await Promise.all(batch.splice(0));
-        await pause();
-        sliceStart = performance.now();
+      const live = this.host.livePage(pageId);
+      if (live?.isLoaded) {
+        summaries.set(pageId, summarizePage(live.doc));
+        continue;
       }
       const key = pageId.toLowerCase();
-      // Locked pages wait until they are asked for: their summaries live in memory only.
-      if (this.checked.has(key) || this.host.pageLock(pageId) !== null) continue;
-      const entries = listing.files(key);
-      if (entries.length === 0 || this.check(key, listing)) continue;
-      // A few pages at a time: reading a file is a round trip to the shell, and they overlap.
-      // A failure leaves the page to be read when it is asked for.
-      batch.push(this.load(pageId, entries).catch(() => undefined));
-      built++;
-      if (batch.length >= BUILD_BATCH) await Promise.all(batch.splice(0));
+      const known = this.checked.get(key) ?? this.check(key, listing);
+      const files = listing.files(key);
+      if (known) summaries.set(pageId, known);
+      else if (this.host.pageLock(pageId) !== null || files.length === 0 || this.builtUncached(key, files)) summaries.set(pageId, await this.load(pageId, files));
+      else unread.push(pageId);
     }
-    await Promise.all(batch);
+    if (unread.length <= READ_WHEN_ASKED) {
+      const read = await Promise.all(unread.map((pageId) => this.load(pageId, listing.files(pageId.toLowerCase()))));
+      unread.forEach((pageId, i) => summaries.set(pageId, read[i]));
+    }
+    markSearch(SEARCH_MARKS.summarised);
+    return { summaries, missing: unread.length <= READ_WHEN_ASKED ? 0 : unread.length };
+  }
+
+  /**
+   * Summarises every page of `order()` outside the locks whose summary is missing or out of date,
+   * in that order, and answers how many it read. Files are read a few pages ahead, as reading is
+   * a round trip to the shell that leaves the thread free; each page is then decoded and summarised
+   * as one job of `runner`, which keeps every slice of that work short. When `order()` answers a
+   * new list (the user opened another section), the pages still to do follow it from then on.
+   * Stops early once `stopped` answers true; otherwise the store then forgets pages not listed.
+   */
+  async build(order: () => readonly string[], runner: SliceRunner, stopped: () => boolean): Promise<number> {
+    if (this.restoring) await this.restoring;
+    const listing = await this.pagesListing();
+    let ids = order();
+    const todo = await this.due(ids, runner, stopped);
+    const reading: { pageId: string; entries: readonly StorageEntry[]; files: Promise<PrefetchedStorage>; in: boolean }[] = [];
+    let built = 0;
+    while (!stopped() && (todo.length > 0 || reading.length > 0)) {
+      if (order() !== ids) {
+        ids = order();
+        const left = new Set(todo);
+        todo.splice(0, todo.length, ...ids.filter((id) => left.has(id)));
+      }
+      while (reading.length < READ_AHEAD && todo.length > 0) {
+        const pageId = todo.shift()!;
+        const entries = listing.files(pageId.toLowerCase());
+        const one = { pageId, entries, files: PrefetchedStorage.read(this.host.storage, entries), in: false };
+        void one.files.then(() => (one.in = true));
+        reading.push(one);
+      }
+      const next = reading.shift()!;
+      if (!next.in) {
+        await next.files;
+        // The read came in as an event of its own: the thread was the page's meanwhile.
+        runner.released();
+      }
+      const files = await next.files;
+      // A page read while its lock arrived is left for when it is asked for.
+      if (this.host.pageLock(next.pageId) !== null) continue;
+      // A failure leaves the page to be read when it is asked for.
+      await runner.run(() => this.load(next.pageId, next.entries, files).catch(() => undefined), files.size + PAGE_OVERHEAD_BYTES);
+      built++;
+      const key = next.pageId.toLowerCase();
+      if (!this.checked.has(key)) this.uncached.set(key, next.entries);
+    }
     if (stopped()) return built;
-    const listed = new Set(pageIds.map((id) => id.toLowerCase()));
+    const listed = new Set(order().map((id) => id.toLowerCase()));
     for (const key of [...this.stored]) if (!listed.has(key)) this.unkeep(key);
     return built;
+  }
+
+  /** The pages of `ids` outside the locks, in that order, whose summaries are missing or out of date. */
+  private async due(ids: readonly string[], runner: SliceRunner, stopped: () => boolean): Promise<string[]> {
+    const listing = await this.pagesListing();
+    const due: string[] = [];
+    // Checking thousands of pages takes a while: in jobs of a few hundred, each of its own slice.
+    for (let from = 0; from < ids.length && !stopped(); from += CHECK_BATCH) {
+      const batch = ids.slice(from, from + CHECK_BATCH);
+      await runner.run(() => {
+        for (const pageId of batch) {
+          const key = pageId.toLowerCase();
+          if (this.checked.has(key) || this.host.pageLock(pageId) !== null) continue;
+          if (listing.files(key).length > 0 && !this.check(key, listing)) due.push(pageId);
+        }
+      }, batch.length);
+    }
+    return due;
+  }
+
+  /** Whether a build read the page with the lower-cased id `key` at exactly `files` and could not cache its summary. */
+  private builtUncached(key: string, files: readonly StorageEntry[]): boolean {
+    const tried = this.uncached.get(key);
+    return tried !== undefined && sameFiles(tried, files);
   }
 
   /** The listing to trust now; pages checked against another one are checked again. */
@@ -181,12 +269,12 @@ export class PageSummaries {
     return cached.summary;
   }
 
-  private async load(pageId: string, entries: readonly StorageEntry[]): Promise<PageSummary> {
+  private async load(pageId: string, entries: readonly StorageEntry[], storage: FolderStorage = this.host.storage): Promise<PageSummary> {
     const key = pageId.toLowerCase();
     // The folder as it is named on disk, which may differ in case from the id asked for.
     const folder = entries.length > 0 ? entries[0].path.split('/')[1] : pageId;
     const file = new DeviceFileDoc({
-      storage: this.host.storage,
+      storage,
       dir: `${PAGES_DIR}/${folder}`,
       device: () => this.host.device(),
       codec: this.host.pageCodec(pageId),
@@ -232,6 +320,7 @@ export class PageSummaries {
   drop(pageId: string): void {
     const key = pageId.toLowerCase();
     this.cache.delete(key);
+    this.uncached.delete(key);
     this.checked.delete(key);
     this.unkeep(key);
   }

@@ -4,7 +4,7 @@ import type { NotebookView } from './notebookOperations';
 import type { PageVersion } from './PageHistory';
 import type { ImportCounts } from './planImport';
 import type { RestorePlan } from './restoreJournal';
-import type { SearchResult } from './searchPages';
+import type { SearchAnswer } from './searchPages';
 import type { SectionView } from './sectionOperations';
 import type { PageView } from './TreeCore';
 import type { TreeView } from './treeView';
@@ -96,7 +96,7 @@ export interface ApiRoutes {
   'DELETE /api/pages/:id': Call<void, Ok & { deleted: string[] }>;
   'GET /api/trash': Call<void, { pages: TrashListing[] }>;
   'DELETE /api/trash': Call<void, Ok & { deleted: number }>;
-  'GET /api/search': Call<void, { results: SearchResult[] }>;
+  'GET /api/search': Call<void, SearchAnswer>;
   'GET /api/board': Call<void, { pages: BoardPage[] }>;
   'GET /api/export': Call<void, BackupDocument>;
   'POST /api/import?restore=begin': Call<RestorePlan, Ok>;

@@ -71,7 +71,7 @@ describe('every row of the table answers', () => {
 
   it('search, board, export, import and files', async () => {
     expect(((await ask('GET', '/api/search?q=defterin')).results as { id: string }[]).map((hit) => hit.id)).toEqual([page]);
-    expect(await ask('GET', '/api/search')).toEqual({ results: [] });
+    expect(await ask('GET', '/api/search')).toEqual({ results: [], indexed: 1, total: 1 });
     expect(await ask('GET', '/api/board')).toEqual({ pages: [] });
     const exported = await ask('GET', '/api/export');
     expect(exported).toMatchObject({ format: 'kavrak-yedek', version: 1, app: 'Kavrak' });

@@ -20,6 +20,17 @@ export interface SearchResult {
   after: string;
 }
 
+/**
+ * A search's answer: the results, and how far the summaries behind it reach. `indexed` of the
+ * `total` active pages had their texts searched (every title is); fewer while the summaries are
+ * still being built, and asking again then finds more.
+ */
+export interface SearchAnswer {
+  results: SearchResult[];
+  indexed: number;
+  total: number;
+}
+
 /** Folded page titles, kept per page until the title changes, so a search folds only new titles. */
 export class TitleFolds {
   private readonly folds = new Map<string, { title: string; folded: string }>();

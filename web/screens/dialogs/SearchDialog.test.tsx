@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notebook, page, section } from '../../state/testing';
 import type { PageRow } from '../../state/types';
 import { api } from '../../storage/ApiClient';
-import { SEARCH_WAIT_MS } from './SearchDialog';
+import { REASK_MS, SEARCH_WAIT_MS } from './SearchDialog';
 import type { FakeApi } from './testing/FakeApi';
 import { byText, click, dialogText, keyDown, settle, showDialogs, testStore, typeInto, unmountDialogs } from './testing/dialogTest';
 
@@ -194,6 +194,55 @@ describe('SearchDialog', () => {
     await keyDown(field(), 'Enter');
     expect(store.getState().dialog).toBeNull();
     expect(store.getState().activePageId).toBe('p2');
+  });
+
+  it('while the notes are indexed, says how far that came and asks again until every page was searched', async () => {
+    const answers = [
+      { results: [], indexed: 1240, total: 5000 },
+      { results: [result('a')], indexed: 3999, total: 5000 },
+      { results: [result('b'), result('a')], indexed: 5000, total: 5000 },
+    ];
+    let asked = 0;
+    fake.on('GET', '/api/search?q=elma', () => answers[Math.min(asked++, answers.length - 1)]);
+    await showDialogs(openSearch());
+    await typeInto(field(), 'elma');
+    await wait(SEARCH_WAIT_MS);
+    // Nothing found yet is not "nothing found": the count says the search goes on.
+    expect(dialogText()).toContain('Sayfalar taranıyor: 1.240 / 5.000');
+    expect(dialogText()).not.toContain('sonuç bulunamadı');
+
+    await wait(REASK_MS);
+    expect(dialogText()).toContain('Sayfalar taranıyor: 3.999 / 5.000');
+    expect(rowTitles()).toEqual(['Sonuç a']);
+
+    await wait(REASK_MS);
+    expect(dialogText()).not.toContain('Sayfalar taranıyor');
+    expect(rowTitles()).toEqual(['Sonuç b', 'Sonuç a']);
+    // Every page searched: no more asking.
+    await wait(REASK_MS * 5);
+    expect(fake.paths('GET')).toHaveLength(3);
+  });
+
+  it('keeps the highlighted result across answers to the same text, and stops asking for a text changed meanwhile', async () => {
+    let asked = 0;
+    fake.on('GET', '/api/search?q=ar', () => {
+      asked++;
+      return { results: (asked === 1 ? ['p1', 'p2'] : ['p0', 'p1', 'p2']).map((id) => result(id)), indexed: asked, total: 9 };
+    });
+    fake.on('GET', '/api/search?q=arm', { results: [], indexed: 9, total: 9 });
+    await showDialogs(openSearch());
+    await typeInto(field(), 'ar');
+    await wait(SEARCH_WAIT_MS);
+    await keyDown(field(), 'ArrowDown');
+    expect(rowTitles()[activeRow()]).toBe('Sonuç p2');
+    await wait(REASK_MS);
+    expect(rowTitles()).toEqual(['Sonuç p0', 'Sonuç p1', 'Sonuç p2']);
+    expect(rowTitles()[activeRow()]).toBe('Sonuç p2');
+
+    await typeInto(field(), 'arm');
+    await wait(SEARCH_WAIT_MS + REASK_MS * 3);
+    expect(fake.paths('GET').filter((path) => path.endsWith('=ar'))).toHaveLength(2);
+    expect(dialogText()).toContain('"arm" için sonuç bulunamadı.');
   });
 
   it('highlights a hovered result and opens a clicked one', async () => {

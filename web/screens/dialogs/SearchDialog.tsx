@@ -17,6 +17,8 @@ export const SEARCH_WAIT_MS = 180;
 export const SEARCH_MINIMUM = 2;
 /** How many recently edited pages are listed. */
 export const RECENT_COUNT = 8;
+/** While the notes are still being indexed, the same text is asked again this often. */
+export const REASK_MS = 600;
 
 const LABEL = 'Sayfa, not ya da post-it ara';
 const WHERE: Record<string, string> = { title: 'başlıkta', text: 'metinde', sticky: "post-it'te" };
@@ -32,6 +34,16 @@ interface SearchResult {
   after: string;
 }
 
+/** An answer to a text: its results, and how many of all pages were searched so far. */
+interface Answer {
+  query: string;
+  results: SearchResult[];
+  indexed: number;
+  total: number;
+}
+
+const COUNT = new Intl.NumberFormat('tr-TR');
+
 /** What a list row shows: a recent page carries only id, section and title. */
 type Entry = Pick<SearchResult, 'id' | 'sectionId' | 'title'> & Partial<SearchResult>;
 
@@ -45,14 +57,18 @@ export function recentlyEdited(pages: PageRow[], count = RECENT_COUNT): PageRow[
 /**
  * Searches every page, note and sticky note as the user types: the request goes out 180 ms after
  * the last change, and an answer to an older text is dropped. Short texts list the pages edited
- * last instead. Arrows move the highlight, Enter or a click opens the page.
+ * last instead. Arrows move the highlight, Enter or a click opens the page. While the notes are
+ * still being indexed, the answer says how far that has come and the text is asked again until
+ * every page was searched, the results growing meanwhile.
  */
 export function SearchDialog({ store }: FeatureDialogProps) {
   const pages = useAppSelector(store, (s) => s.pages);
   const sections = useAppSelector(store, (s) => s.sections);
   const [text, setText] = useState('');
-  const [answer, setAnswer] = useState<{ query: string; results: SearchResult[] } | null>(null);
+  const [answer, setAnswer] = useState<Answer | null>(null);
   const [active, setActive] = useState(0);
+  /** The highlighted result's page, which an answer to the same text asked again keeps highlighted. */
+  const activeId = useRef<string | null>(null);
   const latest = useRef(0);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const scrollToActive = useRef(false);
@@ -70,6 +86,24 @@ export function SearchDialog({ store }: FeatureDialogProps) {
   const query = text.trim();
   const searching = query.length >= SEARCH_MINIMUM;
   const entries: Entry[] | null = searching ? (answer?.results ?? null) : recentlyEdited(pages);
+  activeId.current = entries?.[active]?.id ?? null;
+  const indexing = searching && answer !== null && answer.indexed < answer.total;
+
+  /** Asks for `wanted` as the text of change `seq`; `again` when it asks once more while the notes are indexed. */
+  const ask = async (seq: number, wanted: string, again: boolean) => {
+    let found: Answer = { query: wanted, results: [], indexed: 0, total: 0 };
+    try {
+      const answered = await api.get(`/api/search?q=${encodeURIComponent(wanted)}`);
+      found = { query: wanted, results: answered.results ?? [], indexed: answered.indexed ?? 0, total: answered.total ?? 0 };
+    } catch {
+      // A failed search reads as finding nothing.
+    }
+    if (seq !== latest.current) return;
+    const kept = again ? found.results.findIndex((result) => result.id === activeId.current) : -1;
+    setAnswer(found);
+    setActive(Math.max(kept, 0));
+    if (found.indexed < found.total) timer.current = setTimeout(() => void ask(seq, wanted, true), REASK_MS);
+  };
 
   const change = (value: string) => {
     setText(value);
@@ -79,18 +113,7 @@ export function SearchDialog({ store }: FeatureDialogProps) {
     setActive(0);
     const wanted = value.trim();
     if (wanted.length < SEARCH_MINIMUM) return;
-    timer.current = setTimeout(async () => {
-      let results: SearchResult[] = [];
-      try {
-        const found = await api.get(`/api/search?q=${encodeURIComponent(wanted)}`);
-        results = found.results ?? [];
-      } catch {
-        // A failed search reads as finding nothing.
-      }
-      if (seq !== latest.current) return;
-      setAnswer({ query: wanted, results });
-      setActive(0);
-    }, SEARCH_WAIT_MS);
+    timer.current = setTimeout(() => void ask(seq, wanted, false), SEARCH_WAIT_MS);
   };
 
   const choose = (pageId: string) => {
@@ -148,7 +171,12 @@ export function SearchDialog({ store }: FeatureDialogProps) {
           Aranıyor…
         </p>
       )}
-      {searching && answer && answer.results.length === 0 && (
+      {indexing && (
+        <p className="dialog-note" role="status">
+          Sayfalar taranıyor: {COUNT.format(answer.indexed)} / {COUNT.format(answer.total)}
+        </p>
+      )}
+      {searching && answer && !indexing && answer.results.length === 0 && (
         <p className="dialog-note" role="status">
           "{answer.query}" için sonuç bulunamadı.
         </p>
