@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
+import { waitFor } from '@testing-library/react';
 import { unzipSync } from 'fflate';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from '../../storage/ApiClient';
 import type { SectionRow } from '../../state/types';
 import type { SaveOutcome } from '../saveOrDownload';
 import type { FakeApi } from './testing/FakeApi';
-import { byText, click, dialogText, settle, showDialogs, testStore, unmountDialogs } from './testing/dialogTest';
+import { byText, click, dialogText, showDialogs, testStore, unmountDialogs } from './testing/dialogTest';
 
 vi.mock('../../storage/ApiClient', async () => {
   const { FakeApi } = await import('./testing/FakeApi');
@@ -62,8 +63,7 @@ describe('BackupDialog', () => {
     save.mockResolvedValue({ kind: 'saved', path: '/home/ada/Velinto yedek.zip' });
     await openBackup();
     await click(byText('Yedeği indir'));
-    await settle();
-    expect(line()).toBe('Yedek kaydedildi: 1 sayfa, 0 resim (/home/ada/Velinto yedek.zip).');
+    await waitFor(() => expect(line()).toBe('Yedek kaydedildi: 1 sayfa, 0 resim (/home/ada/Velinto yedek.zip).'));
     const [fileName, blob] = save.mock.calls[0];
     expect(fileName).toBe('Velinto yedek 2026-05-03.zip');
     expect(Object.keys(unzipSync(new Uint8Array(await blob.arrayBuffer()))).sort()).toEqual(['BENIOKU.txt', 'sayfalar/Defter/Bölüm/Sayfa.md', 'yedek.json']);
@@ -80,22 +80,20 @@ describe('BackupDialog', () => {
     expect(line()).toBe('Notlar alınıyor…');
     expect((byText('Hazırlanıyor…') as HTMLButtonElement).disabled).toBe(true);
     answer(structuredClone(EXPORT));
-    await settle();
-    expect(line()).toBe('Yedek kaydedildi: 1 sayfa, 0 resim (Velinto yedek 2026-05-03.zip).');
+    await waitFor(() => expect(line()).toBe('Yedek kaydedildi: 1 sayfa, 0 resim (Velinto yedek 2026-05-03.zip).'));
   });
 
   it('ends silently when the save is cancelled and shows a failure as an alert', async () => {
     save.mockResolvedValue({ kind: 'cancelled' });
     await openBackup();
     await click(byText('Yedeği indir'));
-    await settle();
+    await waitFor(() => expect(save).toHaveBeenCalledTimes(1));
+    await waitFor(() => expect(byText('Yedeği indir')).toBeTruthy());
     expect(line()).toBeNull();
-    expect(byText('Yedeği indir')).toBeTruthy();
 
     fake.fail('GET', '/api/export', 'Notlar okunamadı.');
     await click(byText('Yedeği indir'));
-    await settle();
-    expect(document.querySelector('[role="alert"]')?.textContent).toBe('Notlar okunamadı.');
+    await waitFor(() => expect(document.querySelector('[role="alert"]')?.textContent).toBe('Notlar okunamadı.'));
     expect(save).toHaveBeenCalledTimes(1);
   });
 });
