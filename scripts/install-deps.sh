@@ -16,6 +16,9 @@ packages=(
   unzip
   # the Debian package (icons, dependencies) and its checks: validators, a Wayland display
   librsvg2-bin dpkg-dev file desktop-file-utils appstream weston
+  # make fuzz: libFuzzer comes with clang's runtime libraries; clang 16 is the first of
+  # Debian 12's that compiles the shell's C++23 against its standard library
+  clang-16 libclang-rt-16-dev
 )
 missing=()
 for p in "${packages[@]}"; do
