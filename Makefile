@@ -63,12 +63,12 @@ test-e2e:
 bench: build
 	bash bench/run.sh $(BUILD)
 
-# Prints each target's executions and coverage; FUZZ_MERGE=1 also folds the inputs that
-# add coverage into fuzz/corpus.
+# Prints each target's executions and coverage; FUZZ_TARGETS="url_parse settings" runs only
+# those, FUZZ_MERGE=1 also folds the inputs that add coverage into fuzz/corpus.
 fuzz: deps
 	cmake -S . -B $(BUILD_FUZZ) -DVELINTO_FUZZ=ON -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target velinto_fuzz_targets
-	bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+	bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in BUILD_DIR (make fuzz) for SECONDS each, one after the
 # other, and prints each one's executions and coverage as libFuzzer counts them.
-# Usage: fuzz/run.sh BUILD_DIR SECONDS
+# Usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]   (every target when none is named)
 # What a run finds stays in BUILD_DIR/fuzz-corpus/<target> for the next run; with
 # FUZZ_MERGE=1 the inputs among them that add coverage are folded into fuzz/corpus/<target>.
 # A crash leaves its input in BUILD_DIR/fuzz-artifacts/ and makes the script fail.
@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 build=${1:?build folder}
 seconds=${2:?seconds per target}
 targets=(url_parse signin_request relay_headers relay_answer settings window_state bridge_request bridge_message)
+(($# > 2)) && targets=("${@:3}")
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 total=0
