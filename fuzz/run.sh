@@ -3,7 +3,8 @@
 # other, and prints each one's executions and coverage as libFuzzer counts them.
 # Usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]   (every target when none is named)
 # What a run finds stays in BUILD_DIR/fuzz-corpus/<target> for the next run; with
-# FUZZ_MERGE=1 the inputs among them that add coverage are folded into fuzz/corpus/<target>.
+# FUZZ_MERGE=1 the fewest inputs among them that reach the same code (edges, not hit
+# counts, to keep the corpus small) are folded into fuzz/corpus/<target>.
 # A crash leaves its input in BUILD_DIR/fuzz-artifacts/ and makes the script fail.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +40,7 @@ for t in "${targets[@]}"; do
   fi
   summary+=("$(printf '%-16s %12s executions   cov %6s   ft %6s   corpus %-12s %s' "$t" "$execs" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result")")
   if [ "${FUZZ_MERGE:-0}" = 1 ] && [ "$status" -eq 0 ]; then
-    "$build/fuzz_$t" -merge=1 -max_len=4096 "fuzz/corpus/$t" "$work" >>"$log" 2>&1 ||
+    "$build/fuzz_$t" -set_cover_merge=1 -use_counters=0 -max_len=4096 "fuzz/corpus/$t" "$work" >>"$log" 2>&1 ||
       echo "merging $t failed, see $log"
   fi
 done
