@@ -4,8 +4,8 @@
 # Every build replays each corpus as a test: the target linked with fuzz/replay_main.cpp,
 # which any compiler builds, so `make test` needs no clang and, in the sanitizer build,
 # replays under ASan and UBSan. With VELINTO_FUZZ (a clang build, see `make fuzz`) the
-# targets are linked with libFuzzer instead, and everything is built with coverage
-# instrumentation and the sanitizers.
+# targets are linked with libFuzzer instead, and the code they reach is built with
+# coverage instrumentation and the sanitizers.
 set(VELINTO_FUZZ_TARGETS
   url_parse signin_request relay_headers relay_answer settings window_state bridge_request bridge_message)
 
