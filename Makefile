@@ -43,9 +43,12 @@ test: build
 test-shell:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Only what the unit tests and the corpus replays need: no web build, no program.
+# Only what the unit tests and the corpus replays need: no web build, no program. Warnings
+# are not errors here: the plain build above checks the same sources, and under the
+# sanitizers' instrumentation GCC 12 warns of faults that are not there (maybe-uninitialized
+# in command_table.cpp, stringop-overflow in bundle_test.cpp).
 test-sanitize: deps
-	cmake -S . -B $(BUILD_ASAN) -DVELINTO_SANITIZE=ON -DVELINTO_WERROR=ON
+	cmake -S . -B $(BUILD_ASAN) -DVELINTO_SANITIZE=ON -DVELINTO_WERROR=OFF
 	cmake --build $(BUILD_ASAN) -j $(JOBS) --target shell_tests velinto_fuzz_targets
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
