@@ -18,6 +18,9 @@ packages=(
   unzip
   # the Debian package (icons, dependencies) and its checks: validators, a Wayland display
   librsvg2-bin dpkg-dev file desktop-file-utils appstream weston
+  # make fuzz: libFuzzer comes with clang's runtime libraries; Debian 12's default clang (14)
+  # cannot compile the shell's C++23 against g++'s library, clang 16 can (see CMakeLists.txt)
+  clang-16 libclang-rt-16-dev
 )
 missing=()
 for p in "${packages[@]}"; do

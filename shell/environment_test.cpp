@@ -112,7 +112,9 @@ TEST(OutsideConfig, DriveSettingsOnlyWithOutsideConfiguration) {
     std::string described;
     for (const auto& [name, value] : c.env) described += name + "=" + value + " ";
     ASSERT_EQ(config.drive.has_value(), c.expected) << described;
-    if (c.expected) EXPECT_EQ(config.drive->origins, std::vector<std::string>{"http://127.0.0.1:9000"}) << described;
+    if (c.expected) {
+      EXPECT_EQ(config.drive->origins, std::vector<std::string>{"http://127.0.0.1:9000"}) << described;
+    }
   }
 }
 

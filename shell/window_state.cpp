@@ -16,6 +16,9 @@ constexpr int kMaxCoordinate = 100000;
 std::optional<int> read_int(const nlohmann::json& root, const char* key) {
   auto it = root.find(key);
   if (it == root.end() || !it->is_number_integer()) return std::nullopt;
+  // The JSON reader keeps numbers above the signed 64-bit range unsigned; read as signed,
+  // 2^64 - 10 would wrap to -10, a plausible position.
+  if (it->is_number_unsigned() && it->get<unsigned long long>() > kMaxCoordinate) return std::nullopt;
   auto value = it->get<long long>();
   if (value < -kMaxCoordinate || value > kMaxCoordinate) return std::nullopt;
   return static_cast<int>(value);

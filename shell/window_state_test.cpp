@@ -29,5 +29,14 @@ TEST(WindowState, ImplausibleFilesAreIgnoredAndSmallSizesRaised) {
   EXPECT_TRUE(small->decorated);
 }
 
+TEST(WindowState, ACoordinateTooLargeForSixtyFourBitsIsNoPosition) {
+  // 2^64 - 10 read as a signed number would be -10, a plausible position.
+  auto state = parse_window_state(R"({"width": 1000, "height": 700, "x": 18446744073709551606, "y": 0})");
+  ASSERT_TRUE(state.has_value());
+  EXPECT_FALSE(state->x.has_value());
+  EXPECT_FALSE(state->y.has_value());
+  EXPECT_EQ(parse_window_state(R"({"width": 18446744073709551615, "height": 700})"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velinto
