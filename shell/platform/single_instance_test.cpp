@@ -94,6 +94,11 @@ std::string hand_over_on(int fd, const std::filesystem::path& socket_path, const
 // Out of descriptors, the running instance cannot accept a launch for a while. It must
 // wait and go on, not stop accepting while its socket keeps queueing launches.
 TEST(SingleInstance, AcceptLoopOutlivesARunOutOfDescriptors) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens a pipe to tell whether memory it checks is readable; with the
+  // table full it cannot, and reports faults on the accept thread that are not there.
+  GTEST_SKIP() << "a full descriptor table breaks the sanitizers' own memory checks";
+#endif
   testing::TempFolder folder;
   const auto dir = folder / "instance";
   auto first = claim_single_instance(dir, {{"velinto"}, "/"});

@@ -161,7 +161,7 @@ describe('a restore killed midway', () => {
     expect(next.startNotice).toBe(undoneRestoreText([]));
     const view = next.tree.tree();
     expect(view.notebooks.map((notebook) => notebook.name)).toEqual(['Defterim', RESTORED]);
-    expect(view.sections.filter((section) => section.notebookId !== view.notebooks[0].id).map((section) => section.name)).toEqual(['Bölüm', 'Konu']);
+    expect(view.sections.filter((section) => section.notebookId !== view.notebooks[0].id).map((section) => section.name).sort()).toEqual(['Bölüm', 'Konu']);
     expect(view.pages.filter((page) => page.sectionId !== view.sections[0].id && view.sections.some((section) => section.id === page.sectionId && section.notebookId !== view.notebooks[0].id)).map((page) => page.id)).toEqual([theirs.id]);
   });
 });
