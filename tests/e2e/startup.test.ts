@@ -71,11 +71,13 @@ describe('the program', () => {
 
   it('answers a call from a page of another origin with the refusal text', async () => {
     run.app = await startApp(run.sandbox);
-    await run.app.driver.executeScript(`location.href = 'about:blank'`);
+    const { driver } = run.app;
+    // A script that runs while the page unloads has no answer: the driver reports that as an error.
+    const origin = () => driver.executeScript('return window.origin').catch(() => undefined);
+    await driver.executeScript(`location.href = 'about:blank'`).catch(() => undefined);
     const deadline = Date.now() + 10_000;
-    while ((await run.app.driver.executeScript('return window.origin')) !== 'null' && Date.now() < deadline) {
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    while ((await origin()) !== 'null' && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    expect(await origin()).toBe('null');
     expect(await run.app.invoke('depo_bilgi')).toEqual({ ok: false, error: "'depo_bilgi' komutu bu sayfadan çağrılamaz." });
     expect(await run.app.invoke('kasa_oku', { ad: 'drive' })).toEqual({ ok: false, error: "'kasa_oku' komutu bu sayfadan çağrılamaz." });
   });
