@@ -249,6 +249,8 @@ describe('listeners, problems, flushing', () => {
     const [page] = backend.tree.tree().pages;
     const open = backend.open(page.id);
     await open.loaded;
+    // Times are kept to the millisecond: the edit must come in a later one than the page's creation.
+    await new Promise((resolve) => setTimeout(resolve, 2));
     typeParagraph(open, 'kaydedilmedi');
     backend.tree.doc.transact(() => backend.tree.maps.seeds.clear());
     const pageFile = `sayfalar/${page.id}/d1.yjs`;
